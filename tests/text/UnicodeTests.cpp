@@ -1,0 +1,64 @@
+#include "text/Unicode.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumaro::text;
+
+namespace {
+const std::string eAcuteDecomposed = "e\xCC\x81";
+const std::string frenchFlag = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7";
+} // namespace
+
+TEST(Unicode, CountsAndCutsWholeGraphemeClusters)
+{
+    EXPECT_EQ(characterCount("été"), 3u);
+    EXPECT_EQ(characterCount(eAcuteDecomposed + "t" + eAcuteDecomposed), 3u);
+    EXPECT_EQ(characterCount(frenchFlag + frenchFlag), 2u);
+    EXPECT_EQ(prefixCharacters("ab" + frenchFlag + "c", 3), "ab" + frenchFlag);
+    EXPECT_EQ(dropLastCharacters("ab" + frenchFlag, 1), "ab");
+    EXPECT_EQ(suffixCharacters("abc" + eAcuteDecomposed, 2), "c" + eAcuteDecomposed);
+    EXPECT_EQ(prefixFittingBytes("a" + frenchFlag, 5), "a");
+    EXPECT_EQ(prefixFittingBytesByScalar("a" + frenchFlag, 5), "a" + frenchFlag.substr(0, 4));
+}
+
+TEST(Unicode, NormalisesAndFoldsWithoutLocale)
+{
+    EXPECT_EQ(nfc(eAcuteDecomposed), "é");
+    EXPECT_EQ(nfd("é"), eAcuteDecomposed);
+    EXPECT_EQ(folded("Été AOÛT"), "ete aout");
+    EXPECT_EQ(lowercased("ÉCOLE"), "école");
+    EXPECT_EQ(uppercased("straße"), "STRASSE");
+    EXPECT_EQ(capitalizedFirst("éte"), "Éte");
+    EXPECT_TRUE(equalsIgnoringCase("ÉTÉ", eAcuteDecomposed + "t" + eAcuteDecomposed));
+    EXPECT_TRUE(containsIgnoringCase("Facture EDF", "edf"));
+}
+
+TEST(Unicode, ClassifiesScalarsAndCharacters)
+{
+    EXPECT_TRUE(isLetterScalar(U'\u0301'));
+    EXPECT_FALSE(isLetterScalar(U'1'));
+    EXPECT_TRUE(isWhitespaceScalar(U'\t'));
+    EXPECT_TRUE(isWhitespaceScalar(U'\u00A0'));
+    EXPECT_FALSE(isWhitespaceScalar(U'\n'));
+    EXPECT_TRUE(isNewlineScalar(U'\u2029'));
+    EXPECT_TRUE(isControlScalar(U'\u200B'));
+    EXPECT_TRUE(isNumber("½"));
+    EXPECT_TRUE(isLetter("é"));
+    EXPECT_FALSE(isLetter("-"));
+}
+
+TEST(Unicode, TrimsAndSplitsLines)
+{
+    EXPECT_EQ(trimmed("\t a b \u00A0"), "a b");
+    EXPECT_EQ(trimmed("\na\n"), "\na\n");
+    EXPECT_EQ(trimmedWithNewlines("\n a \r\n"), "a");
+    EXPECT_EQ(splitLines("a\r\nb\nc"), (std::vector<std::string> { "a", "b", "c" }));
+    EXPECT_EQ(nonEmptyTrimmedLines(" a \n\n  \u2028b"), (std::vector<std::string> { "a", "b" }));
+}
+
+TEST(Unicode, RepairsInvalidUtf8)
+{
+    EXPECT_TRUE(isValidUtf8("été"));
+    EXPECT_FALSE(isValidUtf8("\xC3"));
+    EXPECT_EQ(repairedUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+}
