@@ -165,9 +165,17 @@ const std::array<std::string_view, 3>& dateLabels()
     return table;
 }
 
+// Folded for case and diacritics, with the typographic apostrophe made plain, as the
+// tables are written: "Avis d’échéance" must read like "avis d'echeance".
+std::string comparable(std::string_view text)
+{
+    static const text::Regex apostrophes("[\\x{2019}\\x{02BC}]");
+    return apostrophes.replaceAll(text::folded(text), "'");
+}
+
 bool isPeriodDocument(std::string_view text)
 {
-    const std::string opening = text::folded(text::prefixCharacters(text, openingLength));
+    const std::string opening = comparable(text::prefixCharacters(text, openingLength));
     for (const auto& forKeyword : keywordExpressions())
         for (const auto& expression : forKeyword)
             if (expression.contains(opening))
@@ -177,7 +185,7 @@ bool isPeriodDocument(std::string_view text)
 
 std::optional<Period> extract(std::string_view text, bool allowMonthNames)
 {
-    const std::string folded = text::folded(text);
+    const std::string folded = comparable(text);
 
     // The end of a stated range is the period; its start only when the end is impossible.
     // Only the first range counts.
