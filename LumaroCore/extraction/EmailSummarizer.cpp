@@ -1,35 +1,19 @@
 #include "extraction/EmailSummarizer.h"
 
 #include "extraction/EmailParsing.h"
+#include "extraction/CleanDocumentTitle.h"
 #include "extraction/SummarizerError.h"
+#include "naming/DocumentPeriodExtractor.h"
+#include "platform/ContentTypes.h"
+#include "platform/FileDates.h"
+#include "platform/ReadOnlyFile.h"
 #include "text/Dates.h"
 #include "text/Unicode.h"
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace lumaro {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) { }
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_); // a failed close loses nothing we read
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    [[nodiscard]] int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::optional<std::string> header(const EmailSummarizer::Headers& headers, std::string_view name)
 {
@@ -54,27 +38,55 @@ const std::vector<std::string>& EmailSummarizer::dateFormats()
     return formats;
 }
 
+const std::vector<ContentType>& EmailSummarizer::supportedTypes()
+{
+    static const std::vector<ContentType> types = [] {
+        std::vector<ContentType> found;
+        for (auto type : { ContentTypes::withIdentifier("com.apple.mail.email"), ContentTypes::forExtension("eml") }) {
+            if (type)
+                found.push_back(std::move(*type));
+        }
+        return found;
+    }();
+    return types;
+}
+
+ContentSummary EmailSummarizer::summarize(const std::filesystem::path& url) const
+{
+    Message message = readMessage(url);
+    ContentSummary summary;
+    summary.kind = ContentSummary::Kind::email;
+    if (message.from)
+        summary.lines.push_back("De : " + *message.from);
+    if (message.dateHeader)
+        summary.lines.push_back("Date : " + *message.dateHeader);
+    // The period comes from the body alone: the sender and date lines would lend it the
+    // date the message was sent.
+    std::string bodyText;
+    for (const auto& line : message.body) {
+        if (!bodyText.empty())
+            bodyText += '\n';
+        bodyText += line;
+    }
+    summary.lines.insert(summary.lines.end(), message.body.begin(), message.body.end());
+    summary.documentTitle = cleanDocumentTitle(message.subject);
+    summary.date = message.date ? message.date : FileDates::date(url);
+    summary.period = DocumentPeriodExtractor::detect(bodyText, true);
+    summary.formatName = "E-mail";
+    return summary;
+}
+
 std::string EmailSummarizer::readHead(const std::filesystem::path& url)
 {
-    // A FIFO or a symlink swapped in after the eligibility test must neither hang nor redirect us.
-    FileDescriptor file(::open(url.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    // Opened once, refusing links, pipes and folders, so a file swapped in after the
+    // eligibility test can neither redirect nor block the read.
+    const auto file = ReadOnlyFile::open(url);
+    if (!file)
         throw SummarizerError::unreadable(url);
-    std::string bytes(maxHeadBytes, '\0');
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            throw SummarizerError::unreadable(url);
-        if (count == 0)
-            break;
-        filled += static_cast<std::size_t>(count);
-    }
-    bytes.resize(filled);
-    return decodeHead(bytes);
+    const auto bytes = file->read(0, maxHeadBytes);
+    if (!bytes)
+        throw SummarizerError::unreadable(url);
+    return decodeHead(*bytes);
 }
 
 EmailSummarizer::Message EmailSummarizer::readMessage(const std::filesystem::path& url)

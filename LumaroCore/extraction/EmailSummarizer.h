@@ -7,6 +7,7 @@
 #pragma once
 
 #include "naming/ContentSummary.h"
+#include "platform/ContentType.h"
 
 #include <chrono>
 #include <cstddef>
@@ -46,6 +47,8 @@ struct EmailSummarizer {
     // Multipart bodies nested deeper than this are not searched for text.
     static constexpr int maxMultipartDepth = 4;
 
+    // The types the router sends here: the mail-message type, then the type of ".eml".
+    [[nodiscard]] static const std::vector<ContentType>& supportedTypes();
     // Tried in order, with the en_US_POSIX locale.
     [[nodiscard]] static const std::vector<std::string>& dateFormats();
 

@@ -2,6 +2,7 @@
 // the decoding of a part into text.
 #include "extraction/EmailSummarizer.h"
 
+#include "extraction/DocumentSummarizer.h"
 #include "extraction/EmailParsing.h"
 #include "text/Unicode.h"
 
@@ -52,21 +53,6 @@ const EmailSummarizer::Part* firstPart(const std::vector<EmailSummarizer::Part>&
     return nullptr;
 }
 
-// HTML to the text lines are read from.
-std::string htmlText(std::string_view html)
-{
-    // Stand-in for the document reader's HTML conversion, with the same three steps.
-    static const text::Regex scripts(R"((?is)<(script|style)\b.*?</\1>)", email_parsing::regexOptions());
-    static const text::Regex tags(R"(<[^>]+>)", email_parsing::regexOptions());
-    std::string out = tags.replaceAll(scripts.replaceAll(html, " "), " ");
-    for (const auto& [entity, character] : { std::pair<std::string_view, std::string_view> { "&nbsp;", " " },
-             { "&amp;", "&" }, { "&quot;", "\"" }, { "&#39;", "'" }, { "&lt;", "<" }, { "&gt;", ">" } }) {
-        for (auto at = out.find(entity); at != std::string::npos; at = out.find(entity, at + character.size()))
-            out.replace(at, entity.size(), character);
-    }
-    return out;
-}
-
 } // namespace
 
 std::vector<std::string> EmailSummarizer::bodyLines(const Headers& headers, std::string_view body)
@@ -81,11 +67,11 @@ std::vector<std::string> EmailSummarizer::bodyLines(const Headers& headers, std:
         if (const Part* plain = firstPart(parts, "text/plain"))
             content = decodePart(plain->headers, plain->body);
         else if (const Part* html = firstPart(parts, "text/html"))
-            content = htmlText(decodePart(html->headers, html->body));
+            content = DocumentSummarizer::plainText(decodePart(html->headers, html->body));
     } else {
         content = decodePart(headers, body);
         if (lowerType.starts_with("text/html"))
-            content = htmlText(content);
+            content = DocumentSummarizer::plainText(content);
     }
     std::vector<std::string> lines = text::nonEmptyTrimmedLines(content);
     if (lines.size() > maxBodyLines)

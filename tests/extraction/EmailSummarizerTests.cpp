@@ -1,11 +1,14 @@
 #include "extraction/EmailSummarizer.h"
+#include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
+#include "platform/FileDates.h"
+#include "support/TemporaryFolder.h"
 #include "text/Dates.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
-#include <random>
 
 #include <sys/stat.h>
 
@@ -26,36 +29,21 @@ std::string crlf(std::string_view lf)
     return out;
 }
 
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path() / ("lumaro-email-" + std::to_string(random()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(path_); }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+using lumaro::testing::TemporaryFolder;
 
-    [[nodiscard]] std::filesystem::path write(const std::string& name, std::string_view bytes) const
-    {
-        const auto file = path_ / name;
-        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return file;
-    }
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+std::filesystem::path write(const TemporaryFolder& folder, const std::string& name, std::string_view bytes)
+{
+    const auto file = folder / name;
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file;
+}
 
 // Reads the message in both line-break forms; both must agree.
 EmailSummarizer::Message readBothForms(std::string_view lfMessage)
 {
     TemporaryFolder folder;
-    const auto lf = EmailSummarizer::readMessage(folder.write("lf.eml", lfMessage));
-    const auto crlfForm = EmailSummarizer::readMessage(folder.write("crlf.eml", crlf(lfMessage)));
+    const auto lf = EmailSummarizer::readMessage(write(folder, "lf.eml", lfMessage));
+    const auto crlfForm = EmailSummarizer::readMessage(write(folder, "crlf.eml", crlf(lfMessage)));
     EXPECT_EQ(lf, crlfForm) << "LF and CR LF forms differ";
     return lf;
 }
@@ -369,7 +357,7 @@ TEST(EmailMessage, ReadsOnlyTheFirst256KiB)
     while (message.size() < 300 * 1024)
         message += "filler line of the message\n";
     message += "END MARKER\n";
-    const auto big = EmailSummarizer::readHead(folder.write("big.eml", message));
+    const auto big = EmailSummarizer::readHead(write(folder, "big.eml", message));
     EXPECT_EQ(big.size(), EmailSummarizer::maxHeadBytes);
     EXPECT_EQ(big.find("END MARKER"), std::string::npos);
     EXPECT_EQ(EmailSummarizer::readMessage(folder.path() / "big.eml").body.size(), 40U);
@@ -379,7 +367,7 @@ TEST(EmailMessage, ReadsOnlyTheFirst256KiB)
     while (cut.size() < EmailSummarizer::maxHeadBytes - 1)
         cut += 'x';
     cut += "\xE2\x82\xAC tail";
-    const auto head = EmailSummarizer::readHead(folder.write("cut.eml", cut));
+    const auto head = EmailSummarizer::readHead(write(folder, "cut.eml", cut));
     EXPECT_EQ(head.size(), EmailSummarizer::maxHeadBytes - 1);
     EXPECT_EQ(head.back(), 'x');
     EXPECT_EQ(EmailSummarizer::readMessage(folder.path() / "cut.eml").body.front(), "\xC3\xA9t\xC3\xA9");
@@ -456,11 +444,77 @@ TEST(EmailMessage, FailsOnlyWhenTheFileCannotBeRead)
     // A folder, a FIFO (which would block a plain open) and a symlink are refused.
     const auto fifo = folder.path() / "pipe.eml";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const auto target = folder.write("target.eml", "Subject: x\n\n");
+    const auto target = write(folder, "target.eml", "Subject: x\n\n");
     const auto link = folder.path() / "link.eml";
     std::filesystem::create_symlink(target, link);
     for (const auto& path : { folder.path(), fifo, link }) {
         SCOPED_TRACE(path.string());
         EXPECT_THROW((void)EmailSummarizer::readHead(path), SummarizerError);
     }
+}
+
+TEST(EmailSummary, PutsSenderAndDateLinesBeforeTheBody)
+{
+    TemporaryFolder folder;
+    const auto file = write(folder, "invoice.eml",
+        crlf("From: =?UTF-8?Q?Fran=C3=A7oise_Roux?= <f.roux@example.fr>\n"
+             "Date: Mon, 5 Oct 2026 10:00:00 +0200\n"
+             "Subject: =?UTF-8?Q?Facture_d=27=C3=A9lectricit=C3=A9?=\n"
+             "Content-Type: text/plain; charset=utf-8\n\n"
+             "Facture n\xC2\xB0 4521\nP\xC3\xA9riode du 01/09/2026 au 30/09/2026\n"));
+    const ContentSummary summary = EmailSummarizer().summarize(file);
+    EXPECT_EQ(summary.kind, ContentSummary::Kind::email);
+    EXPECT_EQ(summary.lines, Lines({ "De : Fran\xC3\xA7oise Roux", "Date : Mon, 5 Oct 2026 10:00:00 +0200",
+                                 "Facture n\xC2\xB0 4521", "P\xC3\xA9riode du 01/09/2026 au 30/09/2026" }));
+    EXPECT_EQ(summary.documentTitle, "Facture d'\xC3\xA9lectricit\xC3\xA9");
+    ASSERT_TRUE(summary.date);
+    EXPECT_EQ(utc(*summary.date), "2026-10-05 08:00:00");
+    ASSERT_TRUE(summary.period);
+    EXPECT_EQ(summary.period->month, 9);
+    EXPECT_EQ(summary.period->year, 2026);
+    EXPECT_EQ(summary.formatName, "E-mail");
+    EXPECT_FALSE(summary.textFromOCR);
+    EXPECT_FALSE(summary.textFromSpeech);
+    EXPECT_TRUE(summary.labels.empty());
+    EXPECT_FALSE(summary.pageCount);
+    EXPECT_FALSE(summary.pixelWidth);
+    EXPECT_FALSE(summary.duration);
+}
+
+TEST(EmailSummary, FallsBackToTheFileDateAndFindsThePeriodInTheBodyOnly)
+{
+    TemporaryFolder folder;
+    // The Date header holds a date the period detector would read; the body holds none.
+    const auto file = write(folder, "odd.eml",
+        "From: <facture@example.fr>\nDate: 05/11/2026\nSubject: Untitled\n\nFacture n\xC2\xB0 12\nMerci.\n");
+    const ContentSummary summary = EmailSummarizer().summarize(file);
+    EXPECT_EQ(summary.lines, Lines({ "De : facture@example.fr", "Date : 05/11/2026", "Facture n\xC2\xB0 12", "Merci." }));
+    EXPECT_EQ(summary.date, FileDates::date(file));
+    EXPECT_TRUE(summary.date);
+    EXPECT_FALSE(summary.period);
+    // A placeholder subject is no title.
+    EXPECT_FALSE(summary.documentTitle);
+}
+
+TEST(EmailSummary, SummarisesHeaderlessAndEmptyFiles)
+{
+    TemporaryFolder folder;
+    for (const std::string_view bytes : { std::string_view(""), std::string_view("just some words\nno headers") }) {
+        SCOPED_TRACE(std::string(bytes));
+        const auto file = write(folder, "plain.eml", bytes);
+        const ContentSummary summary = EmailSummarizer().summarize(file);
+        EXPECT_TRUE(summary.lines.empty());
+        EXPECT_FALSE(summary.documentTitle);
+        EXPECT_EQ(summary.date, FileDates::date(file));
+    }
+    EXPECT_THROW((void)EmailSummarizer().summarize(folder / "missing.eml"), SummarizerError);
+}
+
+TEST(EmailSummary, IsRoutedForMailMessages)
+{
+    const auto& types = EmailSummarizer::supportedTypes();
+    ASSERT_FALSE(types.empty());
+    const auto eml = Summarizer::contentType("saved.eml");
+    ASSERT_TRUE(eml);
+    EXPECT_NE(std::find(types.begin(), types.end(), *eml), types.end());
 }
