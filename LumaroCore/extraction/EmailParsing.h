@@ -19,7 +19,8 @@ inline text::Regex::Options regexOptions(bool caseInsensitive = false)
 // A header parameter: its name, "=", and the value, quoted or not.
 inline text::Regex parameterRegex(std::string_view name)
 {
-    return text::Regex("\\Q" + std::string(name) + "\\E" + R"re(\s*=\s*"?([^";\s]+)"?)re", regexOptions(true));
+    return text::Regex(
+        "\\Q" + std::string(name) + "\\E" + R"re(\s*=\s*"?([^";\s]+)"?)re", regexOptions(true));
 }
 
 // Header block and body of a message or part: split at the first empty line, CR LF form

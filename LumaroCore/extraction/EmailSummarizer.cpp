@@ -1,7 +1,7 @@
 #include "extraction/EmailSummarizer.h"
 
-#include "extraction/EmailParsing.h"
 #include "extraction/CleanDocumentTitle.h"
+#include "extraction/EmailParsing.h"
 #include "extraction/SummarizerError.h"
 #include "naming/DocumentPeriodExtractor.h"
 #include "platform/ContentTypes.h"
@@ -9,7 +9,6 @@
 #include "platform/ReadOnlyFile.h"
 #include "text/Dates.h"
 #include "text/Unicode.h"
-
 
 namespace lumaro {
 
@@ -42,7 +41,8 @@ const std::vector<ContentType>& EmailSummarizer::supportedTypes()
 {
     static const std::vector<ContentType> types = [] {
         std::vector<ContentType> found;
-        for (auto type : { ContentTypes::withIdentifier("com.apple.mail.email"), ContentTypes::forExtension("eml") }) {
+        for (auto type :
+            { ContentTypes::withIdentifier("com.apple.mail.email"), ContentTypes::forExtension("eml") }) {
             if (type)
                 found.push_back(std::move(*type));
         }

@@ -59,10 +59,11 @@ struct EmailSummarizer {
     [[nodiscard]] static std::string readHead(const std::filesystem::path& url);
 
     [[nodiscard]] static Headers parseHeaders(std::string_view block);
-    [[nodiscard]] static std::optional<std::chrono::system_clock::time_point> parseDate(std::string_view value);
+    [[nodiscard]] static std::optional<std::chrono::system_clock::time_point> parseDate(
+        std::string_view value);
     [[nodiscard]] static std::string decodeEncodedWords(std::string_view value);
-    [[nodiscard]] static std::string decodeWord(std::string_view text, std::string_view encoding,
-        std::string_view charset);
+    [[nodiscard]] static std::string decodeWord(
+        std::string_view text, std::string_view encoding, std::string_view charset);
     [[nodiscard]] static std::optional<std::string> displayName(std::string_view from);
     [[nodiscard]] static std::vector<std::string> bodyLines(const Headers& headers, std::string_view body);
     [[nodiscard]] static std::vector<Part> splitMultipart(std::string_view body, std::string_view boundary);

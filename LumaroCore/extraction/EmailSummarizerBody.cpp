@@ -10,7 +10,8 @@ namespace lumaro {
 
 namespace {
 
-std::string headerOr(const EmailSummarizer::Headers& headers, std::string_view name, std::string_view fallback)
+std::string headerOr(
+    const EmailSummarizer::Headers& headers, std::string_view name, std::string_view fallback)
 {
     const auto found = headers.find(name);
     return found == headers.end() ? std::string(fallback) : found->second;
@@ -23,13 +24,14 @@ std::string contentType(const EmailSummarizer::Headers& headers)
 
 bool isAttachment(const EmailSummarizer::Part& part)
 {
-    return text::lowercased(headerOr(part.headers, "content-disposition", "")).find("attachment") != std::string::npos;
+    return text::lowercased(headerOr(part.headers, "content-disposition", "")).find("attachment")
+        != std::string::npos;
 }
 
 // The parts of a multipart body in depth-first order: a nested multipart (an alternative
 // inside a mixed message, say) gives its own parts in its place, down to maxMultipartDepth.
-void collectParts(std::string_view body, std::string_view boundary, int depth,
-    std::vector<EmailSummarizer::Part>& out)
+void collectParts(
+    std::string_view body, std::string_view boundary, int depth, std::vector<EmailSummarizer::Part>& out)
 {
     for (auto& part : EmailSummarizer::splitMultipart(body, boundary)) {
         const std::string type = contentType(part.headers);
@@ -79,7 +81,8 @@ std::vector<std::string> EmailSummarizer::bodyLines(const Headers& headers, std:
     return lines;
 }
 
-std::vector<EmailSummarizer::Part> EmailSummarizer::splitMultipart(std::string_view body, std::string_view boundary)
+std::vector<EmailSummarizer::Part> EmailSummarizer::splitMultipart(
+    std::string_view body, std::string_view boundary)
 {
     const std::string delimiter = "--" + std::string(boundary);
     std::vector<std::string_view> pieces;
@@ -109,7 +112,8 @@ std::vector<EmailSummarizer::Part> EmailSummarizer::splitMultipart(std::string_v
 
 std::string EmailSummarizer::decodePart(const Headers& headers, std::string_view body)
 {
-    const std::string encoding = text::trimmed(text::lowercased(headerOr(headers, "content-transfer-encoding", "7bit")));
+    const std::string encoding
+        = text::trimmed(text::lowercased(headerOr(headers, "content-transfer-encoding", "7bit")));
     const std::string charset = parameter("charset", contentType(headers)).value_or("utf-8");
     if (encoding == "base64")
         return decodeCharset(decodeBase64(body), charset);

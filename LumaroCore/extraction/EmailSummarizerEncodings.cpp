@@ -134,7 +134,8 @@ std::string EmailSummarizer::decodeHead(std::string_view bytes)
     if (bytes.size() >= maxHeadBytes) {
         // The read limit may have cut the last character: drop its incomplete start only.
         std::size_t end = bytes.size();
-        while (end > 0 && bytes.size() - end < 3 && (static_cast<unsigned char>(bytes[end - 1]) & 0xC0) == 0x80)
+        while (
+            end > 0 && bytes.size() - end < 3 && (static_cast<unsigned char>(bytes[end - 1]) & 0xC0) == 0x80)
             --end;
         if (end > 0) {
             const auto lead = static_cast<unsigned char>(bytes[end - 1]);

@@ -44,8 +44,8 @@ EmailSummarizer::Headers EmailSummarizer::parseHeaders(std::string_view block)
         const auto colon = line.find(':');
         if (colon == std::string::npos)
             continue;
-        pending.emplace(text::lowercased(text::trimmed(std::string_view(line).substr(0, colon))),
-            line.substr(colon + 1));
+        pending.emplace(
+            text::lowercased(text::trimmed(std::string_view(line).substr(0, colon))), line.substr(colon + 1));
     }
     store(headers, pending);
     return headers;
@@ -55,7 +55,8 @@ std::string EmailSummarizer::decodeEncodedWords(std::string_view value)
 {
     if (value.find("=?") == std::string_view::npos)
         return std::string(value);
-    static const text::Regex encodedWord(R"(=\?([^?]+)\?([BbQq])\?([^?]*)\?=)", email_parsing::regexOptions());
+    static const text::Regex encodedWord(
+        R"(=\?([^?]+)\?([BbQq])\?([^?]*)\?=)", email_parsing::regexOptions());
     std::string out;
     std::size_t previousEnd = 0;
     bool afterMatch = false;
@@ -72,9 +73,11 @@ std::string EmailSummarizer::decodeEncodedWords(std::string_view value)
     return out;
 }
 
-std::string EmailSummarizer::decodeWord(std::string_view text, std::string_view encoding, std::string_view charset)
+std::string EmailSummarizer::decodeWord(
+    std::string_view text, std::string_view encoding, std::string_view charset)
 {
-    const Bytes bytes = (encoding == "B" || encoding == "b") ? decodeBase64(text) : decodeQuotedPrintable(text, true);
+    const Bytes bytes
+        = (encoding == "B" || encoding == "b") ? decodeBase64(text) : decodeQuotedPrintable(text, true);
     return decodeCharset(bytes, charset);
 }
 

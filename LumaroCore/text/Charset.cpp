@@ -41,8 +41,8 @@ std::optional<std::string> decodeCharset(std::string_view bytes, std::string_vie
     status = U_ZERO_ERROR;
     ucnv_resetToUnicode(converter.get());
     std::vector<UChar> units(static_cast<std::size_t>(needed) + 1);
-    const int32_t unitCount = ucnv_toUChars(converter.get(), units.data(), static_cast<int32_t>(units.size()),
-        bytes.data(), length, &status);
+    const int32_t unitCount = ucnv_toUChars(
+        converter.get(), units.data(), static_cast<int32_t>(units.size()), bytes.data(), length, &status);
     if (U_FAILURE(status))
         return std::nullopt;
 

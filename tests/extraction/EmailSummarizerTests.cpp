@@ -83,7 +83,8 @@ TEST(EmailHeaders, DecodesEncodedWords)
         { "latin-1 Q with underscores", "=?ISO-8859-1?Q?Relev=E9_de_compte?=", "Relev\xC3\xA9 de compte" },
         { "lower-case letters", "=?utf-8?q?caf=C3=A9?=", "caf\xC3\xA9" },
         { "space between two words dropped", "=?UTF-8?Q?Bon?= =?UTF-8?Q?jour?=", "Bonjour" },
-        { "plain text before a word kept", "Re: =?UTF-8?Q?r=C3=A9union?= demain", "Re: r\xC3\xA9union demain" },
+        { "plain text before a word kept", "Re: =?UTF-8?Q?r=C3=A9union?= demain",
+            "Re: r\xC3\xA9union demain" },
         { "windows-1252 quotes", "=?windows-1252?Q?=93ok=94?=", "\xE2\x80\x9Cok\xE2\x80\x9D" },
         { "unknown charset read as utf-8", "=?x-unknown?Q?=C3=A9?=", "\xC3\xA9" },
         { "unknown charset not utf-8 read as latin-1", "=?x-unknown?Q?=E9?=", "\xC3\xA9" },
@@ -108,7 +109,9 @@ TEST(EmailHeaders, TakesTheSendersNameOrAddress)
         { "quoted name with a comma", "\"Dupont, Jean\" <jean.dupont@example.fr>", "Dupont, Jean" },
         { "single quotes", "'Marie' <marie@example.fr>", "Marie" },
         { "unquoted name", "Caisse d'Epargne <info@ce.fr>", "Caisse d'Epargne" },
-        { "encoded name", "=?UTF-8?Q?Ren=C3=A9e_Martin?= <renee@example.fr>", "Ren\xC3\xA9" "e Martin" },
+        { "encoded name", "=?UTF-8?Q?Ren=C3=A9e_Martin?= <renee@example.fr>",
+            "Ren\xC3\xA9"
+            "e Martin" },
         { "address only", "  <billing@example.com> ", "billing@example.com" },
         { "empty quoted name", "\"\" <x@example.com>", "x@example.com" },
         { "unclosed bracket", "<x@example.com", "x@example.com" },
@@ -243,7 +246,9 @@ TEST(EmailMessage, ReadsFoldedEncodedSubjectsAndSender)
                                        "Date: Mon, 5 Oct 2026 10:00:00 +0200 (CEST)\n"
                                        "\n"
                                        "Bonjour,\n");
-    EXPECT_EQ(message.subject, "Facture d\xC3\xA9" "cembre");
+    EXPECT_EQ(message.subject,
+        "Facture d\xC3\xA9"
+        "cembre");
     EXPECT_EQ(message.from, "Dupont, Jean");
     EXPECT_EQ(message.dateHeader, "Mon, 5 Oct 2026 10:00:00 +0200 (CEST)");
     ASSERT_TRUE(message.date);
@@ -262,18 +267,22 @@ TEST(EmailMessage, DecodesSinglePartBodies)
         { "quoted-printable windows-1252 with a soft break",
             "Content-Type: text/plain; charset=windows-1252\nContent-Transfer-Encoding: quoted-printable\n\n"
             "Ch=E8re cliente, votre relev=\n=E9 est pr=EAt =80 50.\nLe total =3D 5 =Z fin\n",
-            { "Ch\xC3\xA8re cliente, votre relev\xC3\xA9 est pr\xC3\xAAt \xE2\x82\xAC 50.", "Le total = 5 =Z fin" } },
+            { "Ch\xC3\xA8re cliente, votre relev\xC3\xA9 est pr\xC3\xAAt \xE2\x82\xAC 50.",
+                "Le total = 5 =Z fin" } },
         { "base64 utf-8 broken over lines, padding missing",
             "Content-Type: text/plain; charset=\"utf-8\"\nContent-Transfer-Encoding: BASE64 \n\n"
             "UsOpdW5pb24gZGUg\nbHVuZGk\n",
             { "R\xC3\xA9union de lundi" } },
         { "base64 that does not decode", "Content-Transfer-Encoding: base64\n\nQ\n", {} },
-        { "html only", "Content-Type: text/html; charset=utf-8\n\n<html><head><style>p{color:red}</style>"
-                       "<script>var x = 1;</script></head><body><p>Caf&eacute; &amp; th&#39;&nbsp;&quot;ok&quot;</p>\n"
-                       "<p>&amp;lt;b&amp;gt;</p></body></html>\n",
+        { "html only",
+            "Content-Type: text/html; charset=utf-8\n\n<html><head><style>p{color:red}</style>"
+            "<script>var x = 1;</script></head><body><p>Caf&eacute; &amp; th&#39;&nbsp;&quot;ok&quot;</p>\n"
+            "<p>&amp;lt;b&amp;gt;</p></body></html>\n",
             { "Caf&eacute; & th' \"ok\"", "<b>" } },
-        { "non-text type read as text", "Content-Type: application/octet-stream\n\nraw text\n", { "raw text" } },
-        { "unknown encoding left as read", "Content-Transfer-Encoding: x-uuencode\n\n=E9 stays\n", { "=E9 stays" } },
+        { "non-text type read as text", "Content-Type: application/octet-stream\n\nraw text\n",
+            { "raw text" } },
+        { "unknown encoding left as read", "Content-Transfer-Encoding: x-uuencode\n\n=E9 stays\n",
+            { "=E9 stays" } },
         { "headers without a body", "Subject: only headers\nFrom: a@b.fr\n", {} },
     };
     for (const auto& c : cases) {
@@ -294,16 +303,19 @@ TEST(EmailMessage, ChoosesTheTextPartOfMultipartBodies)
     };
     const Case cases[] = {
         { "plain preferred over html", alternative, { "Texte brut" } },
-        { "html alone", "Content-Type: multipart/alternative; boundary=x\n\n--x\nContent-Type: text/html\n\n"
-                        "<div>Bonjour <b>Marie</b></div>\n--x--\n",
+        { "html alone",
+            "Content-Type: multipart/alternative; boundary=x\n\n--x\nContent-Type: text/html\n\n"
+            "<div>Bonjour <b>Marie</b></div>\n--x--\n",
             { "Bonjour  Marie" } },
         { "attached text skipped for a later inline part",
             "Content-Type: multipart/mixed; boundary=x\n\n--x\nContent-Type: text/plain\n"
-            "Content-Disposition: ATTACHMENT; filename=a.txt\n\nattached\n--x\nContent-Disposition: inline\n\n"
+            "Content-Disposition: ATTACHMENT; filename=a.txt\n\nattached\n--x\nContent-Disposition: "
+            "inline\n\n"
             "inline text\n--x--\n",
             { "inline text" } },
         { "part without content type is utf-8 text",
-            "Content-Type: multipart/mixed; boundary=x\n\n--x\n\nd\xC3\xA9j\xC3\xA0 vu\n--x--\n", { "d\xC3\xA9j\xC3\xA0 vu" } },
+            "Content-Type: multipart/mixed; boundary=x\n\n--x\n\nd\xC3\xA9j\xC3\xA0 vu\n--x--\n",
+            { "d\xC3\xA9j\xC3\xA0 vu" } },
         { "mixed holding an alternative and an attachment",
             "Content-Type: multipart/mixed; boundary=\"mix\"\n\n--mix\n"
                 + alternative.substr(0, alternative.find("\n\n")) + "\n\n"
@@ -329,8 +341,8 @@ TEST(EmailMessage, SearchesNestedPartsFourLevelsDeep)
         std::string content = "Content-Type: text/plain\n\nprofond\n";
         for (int level = levels; level >= 1; --level) {
             const std::string boundary = "level" + std::to_string(level);
-            content = "Content-Type: multipart/mixed; boundary=" + boundary + "\n\n--" + boundary + "\n" + content
-                + "--" + boundary + "--\n";
+            content = "Content-Type: multipart/mixed; boundary=" + boundary + "\n\n--" + boundary + "\n"
+                + content + "--" + boundary + "--\n";
         }
         return content;
     };
@@ -415,13 +427,17 @@ TEST(EmailMessage, DegradesOnMalformedInput)
     const Case cases[] = {
         { "no header end", "Subject: lost\nFrom: a@b.fr\nno blank line follows", "lost", {} },
         { "empty file", "", std::nullopt, {} },
-        { "binary junk", std::string("\x00\xFF\xFE\x01:\x80\n\n\x00", 9), std::nullopt, { std::string(1, '\0') } },
-        { "broken encoded word", "Subject: =?UTF-8?B?@@@?= =?UTF-8?Q?=C3?=\n\nbody\n", "\xC3\x83", { "body" } },
+        { "binary junk", std::string("\x00\xFF\xFE\x01:\x80\n\n\x00", 9), std::nullopt,
+            { std::string(1, '\0') } },
+        { "broken encoded word", "Subject: =?UTF-8?B?@@@?= =?UTF-8?Q?=C3?=\n\nbody\n", "\xC3\x83",
+            { "body" } },
         { "broken boundary", "Content-Type: multipart/mixed; boundary=\"\"\n\n--\n\ntext\n", std::nullopt,
             { "--", "text" } },
-        { "unterminated multipart", "Content-Type: multipart/mixed; boundary=z\n\n--z\nContent-Type: text/plain\n\ncut",
-            std::nullopt, { "cut" } },
-        { "nothing after the boundary", "Content-Type: multipart/mixed; boundary=z\n\n--z", std::nullopt, {} },
+        { "unterminated multipart",
+            "Content-Type: multipart/mixed; boundary=z\n\n--z\nContent-Type: text/plain\n\ncut", std::nullopt,
+            { "cut" } },
+        { "nothing after the boundary", "Content-Type: multipart/mixed; boundary=z\n\n--z", std::nullopt,
+            {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -464,8 +480,9 @@ TEST(EmailSummary, PutsSenderAndDateLinesBeforeTheBody)
              "Facture n\xC2\xB0 4521\nP\xC3\xA9riode du 01/09/2026 au 30/09/2026\n"));
     const ContentSummary summary = EmailSummarizer().summarize(file);
     EXPECT_EQ(summary.kind, ContentSummary::Kind::email);
-    EXPECT_EQ(summary.lines, Lines({ "De : Fran\xC3\xA7oise Roux", "Date : Mon, 5 Oct 2026 10:00:00 +0200",
-                                 "Facture n\xC2\xB0 4521", "P\xC3\xA9riode du 01/09/2026 au 30/09/2026" }));
+    EXPECT_EQ(summary.lines,
+        Lines({ "De : Fran\xC3\xA7oise Roux", "Date : Mon, 5 Oct 2026 10:00:00 +0200",
+            "Facture n\xC2\xB0 4521", "P\xC3\xA9riode du 01/09/2026 au 30/09/2026" }));
     EXPECT_EQ(summary.documentTitle, "Facture d'\xC3\xA9lectricit\xC3\xA9");
     ASSERT_TRUE(summary.date);
     EXPECT_EQ(utc(*summary.date), "2026-10-05 08:00:00");
@@ -488,7 +505,8 @@ TEST(EmailSummary, FallsBackToTheFileDateAndFindsThePeriodInTheBodyOnly)
     const auto file = write(folder, "odd.eml",
         "From: <facture@example.fr>\nDate: 05/11/2026\nSubject: Untitled\n\nFacture n\xC2\xB0 12\nMerci.\n");
     const ContentSummary summary = EmailSummarizer().summarize(file);
-    EXPECT_EQ(summary.lines, Lines({ "De : facture@example.fr", "Date : 05/11/2026", "Facture n\xC2\xB0 12", "Merci." }));
+    EXPECT_EQ(summary.lines,
+        Lines({ "De : facture@example.fr", "Date : 05/11/2026", "Facture n\xC2\xB0 12", "Merci." }));
     EXPECT_EQ(summary.date, FileDates::date(file));
     EXPECT_TRUE(summary.date);
     EXPECT_FALSE(summary.period);
@@ -499,7 +517,8 @@ TEST(EmailSummary, FallsBackToTheFileDateAndFindsThePeriodInTheBodyOnly)
 TEST(EmailSummary, SummarisesHeaderlessAndEmptyFiles)
 {
     TemporaryFolder folder;
-    for (const std::string_view bytes : { std::string_view(""), std::string_view("just some words\nno headers") }) {
+    for (const std::string_view bytes :
+        { std::string_view(""), std::string_view("just some words\nno headers") }) {
         SCOPED_TRACE(std::string(bytes));
         const auto file = write(folder, "plain.eml", bytes);
         const ContentSummary summary = EmailSummarizer().summarize(file);

@@ -15,7 +15,8 @@ TEST(Charset, DecodesLegacyCharsetsIntoUtf8)
     const Case cases[] = {
         { "latin-1 e-acute", "caf\xE9", "ISO-8859-1", "caf\xC3\xA9" },
         { "latin-1 C1 control stays a control", "\x80", "ISO-8859-1", "\xC2\x80" },
-        { "windows-1252 euro and quotes", "\x80 \x93x\x94", "windows-1252", "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D" },
+        { "windows-1252 euro and quotes", "\x80 \x93x\x94", "windows-1252",
+            "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D" },
         { "windows-1252 undefined byte is a C1 control", "a\x81", "windows-1252", "a\xC2\x81" },
         { "byte outside US-ASCII fails", "a\x80", "US-ASCII", std::nullopt },
         { "broken Shift_JIS fails", "\x82", "Shift_JIS", std::nullopt },
