@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -445,6 +446,40 @@ TEST(EmailMessage, DegradesOnMalformedInput)
         EXPECT_EQ(message.subject, c.subject);
         EXPECT_EQ(message.body, c.body);
     }
+}
+
+TEST(EmailMessage, SurvivesCorruptedMessages)
+{
+    // One mixed message, then copies of it with a few bytes overwritten and cut short: each must
+    // read to some result, never crash (the sanitizers watch).
+    const std::string original = crlf("From: \"Roux, A.\" <a@example.fr>\n"
+                                      "Subject: =?ISO-8859-1?Q?Re=E7u?= =?UTF-8?B?IGTDqWrDoA==?=\n"
+                                      "Date: Mon, 5 Oct 2026 10:00 +0200 (CEST)\n"
+                                      "Content-Type: multipart/mixed; boundary=\"m=1\"\n\n"
+                                      "--m=1\nContent-Type: multipart/alternative; boundary=a\n\n"
+                                      "--a\nContent-Type: text/plain; charset=windows-1252\n"
+                                      "Content-Transfer-Encoding: quoted-printable\n\nRe=E7u=\n le 5\n"
+                                      "--a\nContent-Type: text/html\nContent-Transfer-Encoding: base64\n\n"
+                                      "PHA+UmXDp3U8L3A+\n--a--\n"
+                                      "--m=1\nContent-Disposition: attachment\n\nfile\n--m=1--\n");
+    TemporaryFolder folder;
+    std::mt19937 random(20261005);
+    const std::string_view specials = "=?<>\"-:;\r\n \t\x80\xC3\xFF";
+    for (int round = 0; round < 200; ++round) {
+        std::string corrupted = original;
+        const int edits = 1 + static_cast<int>(random() % 6);
+        for (int edit = 0; edit < edits; ++edit)
+            corrupted[random() % corrupted.size()] = specials[random() % specials.size()];
+        if (round % 3 == 0)
+            corrupted.resize(random() % corrupted.size());
+        SCOPED_TRACE(corrupted);
+        const auto message = EmailSummarizer::readMessage(write(folder, "corrupt.eml", corrupted));
+        EXPECT_LE(message.body.size(), EmailSummarizer::maxBodyLines);
+    }
+    // The intact message reads fully.
+    const auto intact = EmailSummarizer::readMessage(write(folder, "intact.eml", original));
+    EXPECT_EQ(intact.subject, "Re\xC3\xA7u d\xC3\xA9j\xC3\xA0");
+    EXPECT_EQ(intact.body, Lines({ "Re\xC3\xA7u le 5" }));
 }
 
 TEST(EmailMessage, FailsOnlyWhenTheFileCannotBeRead)
