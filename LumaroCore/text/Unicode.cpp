@@ -2,6 +2,7 @@
 
 #include "text/IcuString.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -158,6 +159,16 @@ std::string dropLastCharacters(std::string_view text, std::size_t count)
     const auto bounds = characterBoundaries(text);
     const std::size_t total = bounds.size() - 1;
     return std::string(text.substr(0, bounds[total - std::min(count, total)]));
+}
+
+bool startsWithCharacters(std::string_view text, std::string_view prefix)
+{
+    if (!text.starts_with(prefix))
+        return false;
+    if (prefix.empty() || prefix.size() == text.size())
+        return true;
+    const auto bounds = characterBoundaries(text);
+    return std::binary_search(bounds.begin(), bounds.end(), prefix.size());
 }
 
 std::string prefixFittingBytes(std::string_view text, std::size_t maxBytes)

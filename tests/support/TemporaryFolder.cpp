@@ -1,16 +1,19 @@
 #include "support/TemporaryFolder.h"
 
-#include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <system_error>
+
+#include <stdlib.h>
 
 namespace lumaro::testing {
 
 TemporaryFolder::TemporaryFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "lumaro-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp");
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
     path_ = pattern;
 }
 

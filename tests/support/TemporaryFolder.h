@@ -1,9 +1,8 @@
-// A fresh folder under the system's temporary folder, removed with its content; tests never
-// write into the user's real folders.
+// A fresh folder under the system's temporary directory, removed with everything in it
+// when the value goes away. Tests never write anywhere else.
 #pragma once
 
 #include <filesystem>
-#include <string>
 
 namespace lumaro::testing {
 
@@ -13,8 +12,9 @@ public:
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-    [[nodiscard]] std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    [[nodiscard]] std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
 
 private:
     std::filesystem::path path_;
