@@ -1,9 +1,9 @@
-// The clock every deadline is measured on: CLOCK_BOOTTIME, which keeps counting while the
-// computer is suspended (steady_clock stops), so a timeout cannot outlive a long sleep.
+// The continuous clock: CLOCK_BOOTTIME, which keeps counting while the computer sleeps
+// (std::chrono::steady_clock does not), and a sleep on it that a stop request ends at once.
 #pragma once
 
 #include <chrono>
-#include <time.h>
+#include <stop_token>
 
 namespace lumaro {
 
@@ -14,22 +14,12 @@ struct ContinuousClock {
     using time_point = std::chrono::time_point<ContinuousClock>;
     static constexpr bool is_steady = true;
 
-    [[nodiscard]] static time_point now() noexcept
-    {
-        timespec ts {};
-        clock_gettime(CLOCK_BOOTTIME, &ts);
-        return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
-    }
+    [[nodiscard]] static time_point now() noexcept;
 };
 
-// Seconds as the clock's duration; NaN and negative values give zero, huge values saturate.
-[[nodiscard]] inline ContinuousClock::duration secondsDuration(double seconds) noexcept
-{
-    if (!(seconds > 0))
-        return ContinuousClock::duration::zero();
-    constexpr double maxSeconds = 100.0 * 365 * 24 * 3600;
-    return std::chrono::duration_cast<ContinuousClock::duration>(
-        std::chrono::duration<double>(seconds < maxSeconds ? seconds : maxSeconds));
-}
+// Sleeps until the deadline on the continuous clock. Returns false, at once, when a stop
+// is or becomes requested; true when the deadline has passed.
+bool sleepUntil(ContinuousClock::time_point deadline, std::stop_token stop);
+bool sleepFor(ContinuousClock::duration interval, std::stop_token stop);
 
 } // namespace lumaro

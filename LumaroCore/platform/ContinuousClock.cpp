@@ -1,0 +1,91 @@
+#include "platform/ContinuousClock.h"
+
+#include "platform/EventNotifier.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <poll.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace lumaro {
+
+ContinuousClock::time_point ContinuousClock::now() noexcept
+{
+    timespec ts {};
+    ::clock_gettime(CLOCK_BOOTTIME, &ts);
+    return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+}
+
+namespace {
+
+// A timer file descriptor armed at an absolute CLOCK_BOOTTIME deadline.
+class DeadlineTimer {
+public:
+    explicit DeadlineTimer(ContinuousClock::time_point deadline)
+        : fd_(::timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK))
+    {
+        if (fd_ < 0)
+            return;
+        const auto since = deadline.time_since_epoch();
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+        itimerspec spec {};
+        spec.it_value.tv_sec = seconds.count();
+        spec.it_value.tv_nsec = (since - seconds).count();
+        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
+            spec.it_value.tv_nsec = 1; // zero would disarm the timer
+        if (::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~DeadlineTimer()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    DeadlineTimer(const DeadlineTimer&) = delete;
+    DeadlineTimer& operator=(const DeadlineTimer&) = delete;
+    [[nodiscard]] int descriptor() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+bool sleepUntil(ContinuousClock::time_point deadline, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        return false;
+    auto wake = EventNotifier::create();
+    DeadlineTimer timer(deadline);
+    if (!wake || timer.descriptor() < 0) {
+        // Out of descriptors: sleep in short steps so a stop is still seen soon.
+        while (ContinuousClock::now() < deadline) {
+            if (stop.stop_requested())
+                return false;
+            const auto step = std::min<ContinuousClock::duration>(deadline - ContinuousClock::now(),
+                std::chrono::milliseconds(10));
+            timespec ts { 0, static_cast<long>(std::max<std::int64_t>(step.count(), 0)) };
+            ::nanosleep(&ts, nullptr);
+        }
+        return !stop.stop_requested();
+    }
+    std::stop_callback onStop(stop, [&wake] { wake->notify(); });
+    while (!stop.stop_requested() && ContinuousClock::now() < deadline) {
+        pollfd fds[2] = { { wake->descriptor(), POLLIN, 0 }, { timer.descriptor(), POLLIN, 0 } };
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            break;
+    }
+    return !stop.stop_requested();
+}
+
+bool sleepFor(ContinuousClock::duration interval, std::stop_token stop)
+{
+    return sleepUntil(ContinuousClock::now() + interval, std::move(stop));
+}
+
+} // namespace lumaro
