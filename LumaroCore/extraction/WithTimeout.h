@@ -21,6 +21,16 @@
 
 namespace lumaro {
 
+// Seconds as the clock's duration; NaN and negative values give zero, huge values saturate.
+[[nodiscard]] inline ContinuousClock::duration secondsDuration(double seconds) noexcept
+{
+    if (!(seconds > 0))
+        return ContinuousClock::duration::zero();
+    constexpr double maxSeconds = 100.0 * 365 * 24 * 3600;
+    return std::chrono::duration_cast<ContinuousClock::duration>(
+        std::chrono::duration<double>(seconds < maxSeconds ? seconds : maxSeconds));
+}
+
 template <class Operation>
 [[nodiscard]] auto withTimeout(double seconds, std::stop_token callerStop, Operation operation)
     -> std::optional<std::invoke_result_t<Operation&, std::stop_token>>
