@@ -4,11 +4,17 @@
 
 #include "naming/Period.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace lumaro::DocumentPeriodExtractor {
+
+// Words that mark a periodic document, lower case without accents, in the order they are tried.
+[[nodiscard]] const std::array<std::string_view, 16>& keywords();
+// Label alternations that introduce the document's own date, in the order they are tried.
+[[nodiscard]] const std::array<std::string_view, 3>& dateLabels();
 
 // Whether the text opens like a periodic document.
 [[nodiscard]] bool isPeriodDocument(std::string_view text);

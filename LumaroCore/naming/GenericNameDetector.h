@@ -17,4 +17,8 @@ namespace lumaro::GenericNameDetector {
 // The maximal runs of characters that are letters or numbers, in order.
 [[nodiscard]] std::vector<std::string> words(std::string_view text);
 
+// The fixed tables, normalised, in the order they are tried.
+[[nodiscard]] const std::vector<std::string>& screenshotPrefixes();
+[[nodiscard]] const std::vector<std::string>& genericPrefixes();
+
 } // namespace lumaro::GenericNameDetector

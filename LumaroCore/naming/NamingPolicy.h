@@ -21,8 +21,9 @@ struct NamingPolicy {
     // The complete file name: never empty and never longer than maxFileNameBytes.
     [[nodiscard]] std::string fileName(std::string_view baseName, std::string_view extension,
         std::optional<int> collisionIndex = std::nullopt) const;
-    // A model or fallback title brought to a clean, bounded title.
-    [[nodiscard]] std::string cleanTitle(std::string_view title) const;
+    // A model or fallback title brought to a clean title of at most maxTitleLength
+    // characters; nothing when fewer than two letters are left.
+    [[nodiscard]] std::optional<std::string> cleanTitle(std::string_view title) const;
 
     [[nodiscard]] Json toJson() const;
     // Throws DecodingError when a key is missing, not an integer, or not positive.

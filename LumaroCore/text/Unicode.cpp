@@ -2,6 +2,7 @@
 
 #include "text/IcuString.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -132,6 +133,23 @@ std::vector<std::string> characters(std::string_view text)
     return out;
 }
 
+std::vector<std::string> characterRuns(std::string_view text, bool (*keep)(std::string_view character))
+{
+    std::vector<std::string> out;
+    std::string current;
+    for (const auto& c : characters(text)) {
+        if (keep(c)) {
+            current += c;
+        } else if (!current.empty()) {
+            out.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    if (!current.empty())
+        out.push_back(std::move(current));
+    return out;
+}
+
 std::size_t characterCount(std::string_view text) { return characterBoundaries(text).size() - 1; }
 
 std::string prefixCharacters(std::string_view text, std::size_t count)
@@ -158,6 +176,16 @@ std::string dropLastCharacters(std::string_view text, std::size_t count)
     const auto bounds = characterBoundaries(text);
     const std::size_t total = bounds.size() - 1;
     return std::string(text.substr(0, bounds[total - std::min(count, total)]));
+}
+
+bool startsWithCharacters(std::string_view text, std::string_view prefix)
+{
+    if (!text.starts_with(prefix))
+        return false;
+    if (prefix.empty() || prefix.size() == text.size())
+        return true;
+    const auto bounds = characterBoundaries(text);
+    return std::binary_search(bounds.begin(), bounds.end(), prefix.size());
 }
 
 std::string prefixFittingBytes(std::string_view text, std::size_t maxBytes)

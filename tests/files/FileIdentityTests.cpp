@@ -1,6 +1,6 @@
 #include "files/FileIdentity.h"
 
-#include "support/TemporaryFolder.h"
+#include "support/FileTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 TEST(FileIdentity, NamesTheEntryItselfAndNeverFollowsALink)
 {
     testing::TemporaryFolder folder;
-    const auto file = folder.write("a.txt");
+    const auto file = testing::writeFile(folder, "a.txt");
     std::filesystem::create_symlink(file, folder / "link.txt");
 
     struct stat st {};

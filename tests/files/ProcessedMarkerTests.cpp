@@ -1,7 +1,7 @@
 #include "files/ProcessedMarker.h"
 
 #include "files/RenameError.h"
-#include "support/TemporaryFolder.h"
+#include "support/FileTestHelpers.h"
 #include "text/Json.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ TEST(ProcessedMarkerCoding, StatesAreTheirNames)
 
 TEST_F(ProcessedMarkerTest, WriteReplacesAndReadGivesItBack)
 {
-    const auto file = folder.write("a.pdf");
+    const auto file = testing::writeFile(folder, "a.pdf");
     const auto date = json::fromReferenceSeconds(800000000.5);
     ProcessedMarker::write(file, State::skipped, "a.pdf", date);
     ProcessedMarker::write(file, State::ignored, "\xC3\x89t\xC3\xA9 \"2026\".pdf", date);
@@ -101,7 +101,7 @@ TEST_F(ProcessedMarkerTest, WriteReplacesAndReadGivesItBack)
 
 TEST_F(ProcessedMarkerTest, DamagedOrEmptyValuesReadAsNothing)
 {
-    const auto file = folder.write("a.pdf");
+    const auto file = testing::writeFile(folder, "a.pdf");
     EXPECT_FALSE(ProcessedMarker::read(file));
     EXPECT_FALSE(ProcessedMarker::isMarked(file));
 
@@ -125,7 +125,7 @@ TEST_F(ProcessedMarkerTest, MissingFilesAndSymbolicLinksFailCleanly)
     }
 
     // Linux keeps no user attributes on a link itself; its target must stay untouched.
-    const auto target = folder.write("target.pdf");
+    const auto target = testing::writeFile(folder, "target.pdf");
     std::filesystem::create_symlink(target, folder / "link.pdf");
     try {
         ProcessedMarker::write(folder / "link.pdf", State::skipped, "link.pdf", std::chrono::system_clock::now());

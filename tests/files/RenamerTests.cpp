@@ -4,25 +4,15 @@
 #include "files/ProcessedMarker.h"
 #include "files/RenameError.h"
 #include "files/UndoService.h"
-#include "support/TemporaryFolder.h"
+#include "support/FileTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace lumaro {
 namespace {
-
-std::string contentOf(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 RenameError renameError(const std::function<void()>& action)
 {
@@ -43,9 +33,9 @@ protected:
 
 TEST_F(RenamerTest, TakesTheFirstFreeNumberAndKeepsTheExtensionCase)
 {
-    folder.write("Facture mars.JPG", "first");
-    folder.write("Facture mars 2.JPG", "second");
-    const auto file = folder.write("IMG_1234.JPG", "photo");
+    testing::writeFile(folder, "Facture mars.JPG", "first");
+    testing::writeFile(folder, "Facture mars 2.JPG", "second");
+    const auto file = testing::writeFile(folder, "IMG_1234.JPG", "photo");
     const auto identity = FileIdentity::of(file);
 
     const RenameResult result = renamer.rename(file, "Facture mars", identity, true);
@@ -54,8 +44,8 @@ TEST_F(RenamerTest, TakesTheFirstFreeNumberAndKeepsTheExtensionCase)
     EXPECT_EQ(result.to, folder / "Facture mars 3.JPG");
     EXPECT_EQ(result.identity, *identity);
     EXPECT_EQ(testing::listing(folder.path()), "Facture mars 2.JPG|Facture mars 3.JPG|Facture mars.JPG");
-    EXPECT_EQ(contentOf(folder / "Facture mars.JPG"), "first");
-    EXPECT_EQ(contentOf(folder / "Facture mars 3.JPG"), "photo");
+    EXPECT_EQ(testing::contentOf(folder / "Facture mars.JPG"), "first");
+    EXPECT_EQ(testing::contentOf(folder / "Facture mars 3.JPG"), "photo");
     if (testing::supportsUserAttributes(folder.path())) {
         EXPECT_TRUE(result.marked);
         const auto marker = ProcessedMarker::read(result.to);
@@ -67,16 +57,16 @@ TEST_F(RenamerTest, TakesTheFirstFreeNumberAndKeepsTheExtensionCase)
 
 TEST_F(RenamerTest, GivesUpAfterTheLastAttemptWithoutTouchingAnything)
 {
-    const auto file = folder.write("scan.pdf", "mine");
-    folder.write("X.pdf");
+    const auto file = testing::writeFile(folder, "scan.pdf", "mine");
+    testing::writeFile(folder, "X.pdf");
     for (int n = 2; n <= 99; ++n)
-        folder.write("X " + std::to_string(n) + ".pdf");
+        testing::writeFile(folder, "X " + std::to_string(n) + ".pdf");
     const std::string before = testing::listing(folder.path());
 
     EXPECT_EQ(renameError([&] { (void)renamer.rename(file, "X", std::nullopt, true); }),
         RenameError::tooManyCollisions());
     EXPECT_EQ(testing::listing(folder.path()), before);
-    EXPECT_EQ(contentOf(file), "mine");
+    EXPECT_EQ(testing::contentOf(file), "mine");
 
     Renamer once;
     once.maxAttempts = 1;
@@ -100,7 +90,7 @@ TEST_F(RenamerTest, RefusesANameThatIsTheCurrentOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const auto file = folder.write(c.current);
+        const auto file = testing::writeFile(folder, c.current);
         EXPECT_EQ(renameError([&] { (void)renamer.rename(file, c.baseName, std::nullopt, true); }),
             RenameError::unchanged());
         EXPECT_TRUE(std::filesystem::exists(file));
@@ -111,15 +101,15 @@ TEST_F(RenamerTest, RefusesANameThatIsTheCurrentOne)
 
 TEST_F(RenamerTest, ANumberedFileAskedForItsBaseKeepsItsName)
 {
-    folder.write("X.pdf");
-    const auto file = folder.write("X 2.pdf", "mine");
+    testing::writeFile(folder, "X.pdf");
+    const auto file = testing::writeFile(folder, "X 2.pdf", "mine");
     EXPECT_EQ(renameError([&] { (void)renamer.rename(file, "X", std::nullopt, true); }), RenameError::unchanged());
     EXPECT_EQ(testing::listing(folder.path()), "X 2.pdf|X.pdf");
 }
 
 TEST_F(RenamerTest, RefusesNamesThatSanitiseToNothing)
 {
-    const auto file = folder.write("a.txt");
+    const auto file = testing::writeFile(folder, "a.txt");
     for (const char* name : { "", "...", " . . ", "\x01\x02\n", "\xC2\xA0" }) {
         SCOPED_TRACE(::testing::PrintToString(std::string(name)));
         EXPECT_EQ(renameError([&] { (void)renamer.rename(file, name, std::nullopt, true); }), RenameError::invalidName());
@@ -129,7 +119,7 @@ TEST_F(RenamerTest, RefusesNamesThatSanitiseToNothing)
 
 TEST_F(RenamerTest, ChecksTheIdentityBeforeAndAfter)
 {
-    const auto file = folder.write("a.txt");
+    const auto file = testing::writeFile(folder, "a.txt");
     const auto identity = *FileIdentity::of(file);
 
     FileIdentity other = identity;
@@ -158,7 +148,7 @@ TEST_F(RenamerTest, ChecksTheIdentityBeforeAndAfter)
 
 TEST_F(RenamerTest, PassesOnRenameFailures)
 {
-    const auto file = folder.write("a.txt");
+    const auto file = testing::writeFile(folder, "a.txt");
     const struct {
         int error;
         RenameError expected;
@@ -184,14 +174,14 @@ TEST_F(RenamerTest, FallsBackToLinkAndUnlinkWhereExclusiveRenameIsRefused)
     Renamer renamerOnNfs;
     renamerOnNfs.files = &files;
 
-    folder.write("Note.txt", "taken");
-    const auto file = folder.write("a.txt", "mine");
+    testing::writeFile(folder, "Note.txt", "taken");
+    const auto file = testing::writeFile(folder, "a.txt", "mine");
     const auto identity = FileIdentity::of(file);
     const RenameResult result = renamerOnNfs.rename(file, "Note", identity, false);
     EXPECT_EQ(result.to, folder / "Note 2.txt");
     EXPECT_FALSE(result.marked);
     EXPECT_EQ(testing::listing(folder.path()), "Note 2.txt|Note.txt");
-    EXPECT_EQ(contentOf(folder / "Note.txt"), "taken");
+    EXPECT_EQ(testing::contentOf(folder / "Note.txt"), "taken");
     EXPECT_EQ(FileIdentity::of(result.to), identity);
     struct stat st {};
     ASSERT_EQ(::stat(result.to.c_str(), &st), 0);
@@ -217,7 +207,7 @@ TEST_F(RenamerTest, AMarkerThatCannotBeWrittenLeavesTheRenameStanding)
     files.onSetAttribute = [](const auto&) -> std::optional<int> { return ENOTSUP; };
     Renamer plainVolume;
     plainVolume.files = &files;
-    const auto file = folder.write("a.txt");
+    const auto file = testing::writeFile(folder, "a.txt");
     const RenameResult result = plainVolume.rename(file, "Note", std::nullopt, true);
     EXPECT_FALSE(result.marked);
     EXPECT_EQ(testing::listing(folder.path()), "Note.txt");
@@ -234,7 +224,7 @@ protected:
 
 TEST_F(UndoTest, GivesTheNameBackAndMarksTheFile)
 {
-    const auto file = folder.write("IMG_1.jpg", "photo");
+    const auto file = testing::writeFile(folder, "IMG_1.jpg", "photo");
     const RenameResult result = renamer.rename(file, "Plage", std::nullopt, true);
     const auto back = undo.undo(result.to, "IMG_1.jpg", result.identity);
     EXPECT_EQ(back, file);
@@ -249,16 +239,16 @@ TEST_F(UndoTest, GivesTheNameBackAndMarksTheFile)
 
 TEST_F(UndoTest, Refusals)
 {
-    const auto file = folder.write("Plage.jpg");
+    const auto file = testing::writeFile(folder, "Plage.jpg");
     for (std::string_view name : { std::string_view(""), std::string_view("."), std::string_view(".."),
              std::string_view("a/b.jpg"), std::string_view("a\0b.jpg", 7) }) {
         SCOPED_TRACE(::testing::PrintToString(std::string(name)));
         EXPECT_EQ(renameError([&] { (void)undo.undo(file, name, std::nullopt); }), RenameError::invalidName());
     }
 
-    folder.write("IMG_1.jpg", "other");
+    testing::writeFile(folder, "IMG_1.jpg", "other");
     EXPECT_EQ(renameError([&] { (void)undo.undo(file, "IMG_1.jpg", std::nullopt); }), RenameError::targetExists());
-    EXPECT_EQ(contentOf(folder / "IMG_1.jpg"), "other");
+    EXPECT_EQ(testing::contentOf(folder / "IMG_1.jpg"), "other");
     EXPECT_TRUE(std::filesystem::exists(file));
 
     FileIdentity other = *FileIdentity::of(file);

@@ -21,6 +21,17 @@ TEST(Unicode, CountsAndCutsWholeGraphemeClusters)
     EXPECT_EQ(prefixFittingBytesByScalar("a" + frenchFlag, 5), "a" + frenchFlag.substr(0, 4));
 }
 
+TEST(Unicode, ComparesPrefixesByWholeCharacters)
+{
+    EXPECT_TRUE(startsWithCharacters("screencast 1", "screencast"));
+    EXPECT_TRUE(startsWithCharacters("img", "img"));
+    EXPECT_TRUE(startsWithCharacters("img", ""));
+    EXPECT_FALSE(startsWithCharacters("im", "img"));
+    EXPECT_FALSE(startsWithCharacters(eAcuteDecomposed + "t", "e"));
+    EXPECT_FALSE(startsWithCharacters(frenchFlag, frenchFlag.substr(0, 4)));
+    EXPECT_TRUE(startsWithCharacters(frenchFlag + "x", frenchFlag));
+}
+
 TEST(Unicode, NormalisesAndFoldsWithoutLocale)
 {
     EXPECT_EQ(nfc(eAcuteDecomposed), "é");
