@@ -4,7 +4,9 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_check
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: packages run build test bench clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: packages run build test bench fuzz clean
 
 packages:
 	scripts/install-packages
@@ -24,6 +26,12 @@ test: packages
 
 bench: build
 	scripts/run-benchmarks build/dev/bench
+
+# libFuzzer harnesses, built with clang in their own folder; each runs FUZZ_SECONDS seconds.
+fuzz: packages
+	cmake --preset fuzz
+	cmake --build --preset fuzz --target fuzzers -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzzers build/fuzz/fuzz
 
 clean:
 	rm -rf build
