@@ -1,6 +1,7 @@
 #include "extraction/DocumentSummarizer.h"
 
 #include "extraction/CleanDocumentTitle.h"
+#include "extraction/LegacyWordDocument.h"
 #include "extraction/OfficeTextDocument.h"
 #include "extraction/RtfDocument.h"
 #include "extraction/SummarizerError.h"
@@ -229,6 +230,9 @@ DocumentSummarizer::Extracted DocumentSummarizer::readAttributed(const std::file
             read = Read { std::move(page->text), std::move(page->title), std::nullopt };
         break;
     case DocumentType::wordBinary:
+        if (auto text = LegacyWordDocument::text(opened, maxFileBytes, maxLines))
+            read = Read { std::move(*text), std::nullopt, std::nullopt };
+        break;
     case DocumentType::webArchive:
         break; // no reader on this system: a failed reading
     }

@@ -2,6 +2,7 @@
 
 #include "text/Dates.h"
 #include "text/Unicode.h"
+#include "text/Windows1252.h"
 
 #include <algorithm>
 #include <array>
@@ -17,14 +18,7 @@ namespace {
 constexpr std::size_t maxDepth = 512;
 constexpr std::size_t chunkBytes = 64 * 1024;
 
-// Bytes 0x80-0x9F of Windows-1252; the rest of the code page is Latin-1.
-constexpr std::array<char32_t, 32> cp1252High {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD,
-    0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A,
-    0x0153, 0xFFFD, 0x017E, 0x0178,
-};
-
-char32_t fromCodePage(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? cp1252High[byte - 0x80] : byte; }
+char32_t fromCodePage(unsigned char byte) { return text::fromWindows1252(byte); }
 
 // Destinations whose text is not the document's.
 bool isSkippedDestination(std::string_view word)

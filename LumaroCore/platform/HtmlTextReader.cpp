@@ -148,6 +148,12 @@ xmlCharEncoding encodingOf(std::string_view start)
 
 std::optional<Page> read(const ReadOnlyFile& file, std::size_t maxLines)
 {
+    // libxml2's global set-up is not safe to race on first use.
+    static const bool initialised = [] {
+        xmlInitParser();
+        return true;
+    }();
+    (void)initialised;
     std::vector<char> buffer(chunkBytes);
     const auto first = file.readInto(0, buffer.data(), buffer.size());
     if (!first)

@@ -2,6 +2,7 @@
 
 #include "extraction/SummarizerError.h"
 #include "naming/DocumentPeriodExtractor.h"
+#include "support/LegacyWordWriter.h"
 #include "support/OfficeFixtures.h"
 #include "support/TemporaryFolder.h"
 #include "support/ZipWriter.h"
@@ -225,4 +226,29 @@ TEST_F(DocumentSummarizerTest, SummaryCarriesTitleDateFormatAndPeriod)
     EXPECT_TRUE(summary.date);
     EXPECT_FALSE(summary.textFromOCR);
     EXPECT_EQ(summary.period, (lumaro::DocumentPeriodExtractor::Period { .month = 3, .year = 2026 }));
+}
+
+TEST_F(DocumentSummarizerTest, LegacyWordGivesItsMainTextBestEffort)
+{
+    using lumaro::testing::legacyWordDocument;
+    const auto word = extract("ancien.doc",
+        legacyWordDocument({ { u"Caf\u00e9 du coin\r", true },
+            { u"Prix : 10 \u20ac\u000b\u0013 PAGE \u0014" u"3\u0015 fin\r", false }, { u"a\u0007b\u0007\r", true } }));
+    EXPECT_EQ(word.formatName, "Word");
+    EXPECT_EQ(word.lines, (Lines { "Café du coin", "Prix : 10 €", "3 fin", "a\tb" }));
+
+    const struct {
+        const char* label;
+        std::string bytes;
+    } unreadable[] = {
+        { "encrypted", legacyWordDocument({ { u"secret\r", true } }, true) },
+        { "not a compound file", "{\\rtf1 pas un doc}" },
+        { "truncated", legacyWordDocument({ { u"texte\r", true } }).substr(0, 1500) },
+        { "no text", legacyWordDocument({}) },
+    };
+    for (const auto& c : unreadable) {
+        SCOPED_TRACE(c.label);
+        writeFile(folder / "cassé.doc", c.bytes);
+        EXPECT_EQ(errorOf(folder / "cassé.doc"), SummarizerError::unreadable(folder / "cassé.doc"));
+    }
 }
