@@ -120,7 +120,14 @@ void onCharacters(void* data, const xmlChar* chars, int length)
     auto& c = collector(data);
     const std::string_view chunk(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(std::max(length, 0)));
     if (c.inTitle > 0) {
-        c.page.title->append(chunk);
+        // White space runs collapse, as a browser shows the title.
+        for (const char ch : chunk) {
+            const bool space = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t' || ch == '\f';
+            if (!space)
+                c.page.title->push_back(ch);
+            else if (!c.page.title->empty() && c.page.title->back() != ' ')
+                c.page.title->push_back(' ');
+        }
         return;
     }
     if (c.skipped == 0)

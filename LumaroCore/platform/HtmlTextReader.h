@@ -13,7 +13,7 @@
 namespace lumaro::HtmlTextReader {
 
 struct Page {
-    std::optional<std::string> title; // the first title element's text, untrimmed
+    std::optional<std::string> title; // the first title element's text, white space collapsed
     std::string text;                 // lines separated by "\n"
 };
 

@@ -138,7 +138,7 @@ TEST_F(DocumentSummarizerTest, MarkdownTitleIsTheFirstHeadingWithText)
 TEST_F(DocumentSummarizerTest, HtmlGivesVisibleTextAndItsTitle)
 {
     const auto page = extract("page.html",
-        "<!DOCTYPE html><html><head><title>\n  Facture &amp; devis  </title>"
+        "<!DOCTYPE html><html><head><title>\n  Facture &amp;\n devis  </title>"
         "<style>body { color: red }</style><script>var hidden = 'secret';</script></head>"
         "<body><h1>Bonjour</h1><p>Un <b>texte</b>\n   sur deux lignes &lt;b&gt;</p>"
         "<script>document.write('caché')</script><ul><li>un</li><li>deux</li></ul>"
@@ -150,6 +150,13 @@ TEST_F(DocumentSummarizerTest, HtmlGivesVisibleTextAndItsTitle)
         EXPECT_EQ(line.find("secret"), std::string::npos);
 
     EXPECT_EQ(extract("latin.htm", "<html><body><p>Caf\xE9 cr\xE8me</p></body></html>").lines, (Lines { "Café crème" }));
+
+    std::string longPage = "<html><body>";
+    for (int i = 1; i <= 20000; ++i)
+        longPage += "<p>paragraphe " + std::to_string(i) + "</p>\n";
+    const auto lines = extract("long.html", longPage).lines;
+    ASSERT_EQ(lines.size(), 60u);
+    EXPECT_EQ(lines.back(), "paragraphe 60");
 }
 
 TEST_F(DocumentSummarizerTest, HtmlTitleFallsBackToTheTitleElement)
