@@ -10,8 +10,10 @@
 extern char** environ;
 
 namespace lumaro::testing {
+namespace {
 
-bool runTool(const std::vector<std::string>& argv)
+// Runs a program with arguments, no shell; true when it exits with status 0.
+bool runMediaTool(const std::vector<std::string>& argv)
 {
     std::vector<char*> args;
     for (const auto& arg : argv)
@@ -34,9 +36,11 @@ bool runTool(const std::vector<std::string>& argv)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+} // namespace
+
 std::filesystem::path speechWav(const std::filesystem::path& file, const std::string& voice, const std::string& words)
 {
-    EXPECT_TRUE(runTool({ "espeak-ng", "-v", voice, "-s", "140", "-w", file.string(), words })) << file;
+    EXPECT_TRUE(runMediaTool({ "espeak-ng", "-v", voice, "-s", "140", "-w", file.string(), words })) << file;
     return file;
 }
 
@@ -45,7 +49,7 @@ std::filesystem::path ffmpeg(const std::filesystem::path& file, const std::vecto
     std::vector<std::string> argv { "ffmpeg", "-nostdin", "-y", "-loglevel", "error" };
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     argv.push_back(file.string());
-    EXPECT_TRUE(runTool(argv)) << file;
+    EXPECT_TRUE(runMediaTool(argv)) << file;
     return file;
 }
 
