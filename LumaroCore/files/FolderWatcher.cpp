@@ -14,7 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
-#include <vector>
+#include <system_error>
 
 namespace lumaro {
 
@@ -279,9 +279,15 @@ std::shared_ptr<EntryStream> FolderWatcher::start()
     std::promise<void> setUpDone;
     auto setUp = setUpDone.get_future();
     auto loop = std::make_unique<Loop>(*this, std::move(events), stream);
-    thread_ = std::thread([loop = std::move(loop), setUpDone = std::move(setUpDone)]() mutable {
-        loop->run(std::move(setUpDone));
-    });
+    try {
+        thread_ = std::thread([loop = std::move(loop), setUpDone = std::move(setUpDone)]() mutable {
+            loop->run(std::move(setUpDone));
+        });
+    } catch (const std::system_error& error) {
+        std::lock_guard lock(control_->mutex);
+        control_->running = false;
+        throw RenameError::system(error.code().value());
+    }
     setUp.wait();
 
     std::weak_ptr<Control> control = control_;
