@@ -4,7 +4,6 @@
 #include "files/RenameError.h"
 #include "platform/ContinuousClock.h"
 #include "platform/DirectoryEvents.h"
-#include "platform/DirectoryListing.h"
 #include "platform/EventNotifier.h"
 #include "platform/Poll.h"
 #include "platform/ThreadName.h"
@@ -67,7 +66,7 @@ public:
 private:
     void setUp()
     {
-        const auto listing = listDirectory(url_);
+        const auto listing = files_.list(url_);
         if (!listing)
             return; // nothing known: the first good scan reports every entry
         known_ = std::set<std::string>(listing->begin(), listing->end());
@@ -123,7 +122,7 @@ private:
 
     void scan()
     {
-        const auto listing = listDirectory(url_);
+        const auto listing = files_.list(url_);
         if (!listing)
             return; // a failed listing changes nothing, so the next one reports no old entry as new
         for (const std::string& name : *listing) {

@@ -231,6 +231,28 @@ TEST_F(FolderWatcherTest, AFinishedDownloadMovedOverItsEmptyPlaceholderIsReporte
     EXPECT_EQ(rest(*stream), Names {});
 }
 
+TEST_F(FolderWatcherTest, AFailedListingForgetsNothing)
+{
+    testing::writeFile(root, "Downloads/old.pdf");
+    std::atomic<bool> failing = false;
+    testing::FakeFileOperations files;
+    files.listingFails = [&] { return failing.load(); };
+    FolderWatcher watcher(watched, std::nullopt, 1h, nullptr, files);
+    auto stream = watcher.start();
+
+    failing = true;
+    const int before = files.listings;
+    put("during.pdf");
+    for (auto waited = 0ms; files.listings == before && waited < patience; waited += 10ms)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_GT(files.listings, before) << "no scan ran";
+    failing = false;
+    put("after.pdf");
+    EXPECT_EQ(take(*stream, 2), (Names { "after.pdf", "during.pdf" }));
+    watcher.stop();
+    EXPECT_EQ(rest(*stream), Names {});
+}
+
 TEST_F(FolderWatcherTest, RemovingOrMovingTheFolderEndsTheStream)
 {
     {
