@@ -38,16 +38,6 @@ const Types& pdfTypes()
     return types;
 }
 
-const Types& emailTypes()
-{
-    static const Types types = [] {
-        Types list = byIdentifier({ "com.apple.mail.email" });
-        appendExtensions(list, { "eml" });
-        return list;
-    }();
-    return types;
-}
-
 const Types& quickLookTypes()
 {
     static const Types types = byIdentifier({
@@ -73,12 +63,6 @@ const Types& videoTypes()
         }
         return list;
     }();
-    return types;
-}
-
-const Types& audioTypes()
-{
-    static const Types types { ContentTypes::audio() };
     return types;
 }
 
@@ -144,10 +128,10 @@ const Summarizer::RouteTable& Summarizer::routes()
     static const RouteTable table {
         { Route::pdf, pdfTypes() },
         { Route::image, imageTypes() },
-        { Route::email, emailTypes() },
+        { Route::email, EmailSummarizer::supportedTypes() },
         { Route::quickLook, quickLookTypes() },
         { Route::video, videoTypes() },
-        { Route::audio, audioTypes() },
+        { Route::audio, AudioSummarizer::supportedTypes() },
         { Route::document, documentTypes() },
     };
     return table;
@@ -189,7 +173,6 @@ bool Summarizer::canSummarize(const std::filesystem::path& url) noexcept
 
 ContentSummary Summarizer::summarize(const std::filesystem::path& url, std::stop_token stop) const
 {
-    static_cast<void>(stop);
     const auto type = contentType(url);
     if (!type) {
         const std::string extension = url.filename().extension().string();
@@ -205,13 +188,13 @@ ContentSummary Summarizer::summarize(const std::filesystem::path& url, std::stop
     case Route::image:
         notConnectedYet(*type); // TEMPORARY until ImageSummarizer lands
     case Route::email:
-        notConnectedYet(*type); // TEMPORARY until EmailSummarizer lands
+        return email.summarize(url);
     case Route::quickLook:
         notConnectedYet(*type); // TEMPORARY until QuickLookSummarizer lands
     case Route::video:
         notConnectedYet(*type); // TEMPORARY until VideoSummarizer lands
     case Route::audio:
-        notConnectedYet(*type); // TEMPORARY until AudioSummarizer lands
+        return audio.summarize(url, stop);
     case Route::document:
         notConnectedYet(*type); // TEMPORARY until DocumentSummarizer::summarize lands
     }

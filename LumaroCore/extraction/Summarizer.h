@@ -4,7 +4,9 @@
 // other failure is the chosen reader's, passed on unchanged.
 #pragma once
 
+#include "extraction/AudioSummarizer.h"
 #include "extraction/DocumentSummarizer.h"
+#include "extraction/EmailSummarizer.h"
 #include "naming/ContentSummary.h"
 #include "platform/ContentType.h"
 
@@ -24,6 +26,8 @@ struct Summarizer {
     using RouteTable = std::vector<std::pair<Route, std::vector<ContentType>>>;
 
     DocumentSummarizer document;
+    EmailSummarizer email;
+    AudioSummarizer audio;
 
     // Every reader with its default limits, text recognised in the given languages
     // ("fr-FR", "en-US").

@@ -1,6 +1,7 @@
 #include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
 #include "platform/ContentTypes.h"
+#include "support/MediaFixtures.h"
 #include "support/TemporaryFolder.h"
 #include "support/ZipWriter.h"
 
@@ -144,6 +145,39 @@ TEST(SummarizerRouting, EarlierRoutesWinInTableOrder)
             ASSERT_TRUE(route);
             EXPECT_LE(static_cast<int>(*route), static_cast<int>(table[i].first));
         }
+    }
+}
+
+// Each route calls its reader with the configuration held in the matching field; a reader's
+// own error comes through unchanged.
+TEST(SummarizerRouting, HandsFilesToTheirReaders)
+{
+    const testing::TemporaryFolder folder;
+    const Summarizer summarizer { { "fr-FR", "en-US" } };
+
+    const auto mail = folder / "message.eml";
+    testing::writeFile(mail, "From: Alice <alice@example.org>\r\nSubject: Ordre du jour\r\n\r\nBonjour,\r\nVoici l'ordre du jour.\r\n");
+    EXPECT_EQ(summarizer.summarize(mail).kind, ContentSummary::Kind::email);
+    try {
+        static_cast<void>(summarizer.summarize(folder / "absent.eml"));
+        ADD_FAILURE() << "no error";
+    } catch (const SummarizerError& error) {
+        EXPECT_EQ(error, SummarizerError::unreadable(folder / "absent.eml"));
+    }
+
+    const auto sound = folder / "silence.wav";
+    ASSERT_TRUE(testing::runTool({ "sox", "-n", "-r", "16000", "-c", "1", sound.string(), "trim", "0", "1" }));
+    EXPECT_EQ(summarizer.summarize(sound).kind, ContentSummary::Kind::audio);
+}
+
+TEST(SummarizerRouting, DefaultConfigurationDoesNotDependOnTheLanguages)
+{
+    for (const auto& languages : { std::vector<std::string> {}, std::vector<std::string> { "fr-FR", "en-US" } }) {
+        SCOPED_TRACE(languages.size());
+        const Summarizer summarizer { languages };
+        EXPECT_EQ(summarizer.audio.locales, (std::vector<std::string> { "fr_FR", "en_US" }));
+        EXPECT_EQ(summarizer.audio.transcriptionWindow, 60.0);
+        EXPECT_EQ(summarizer.audio.transcriptionTimeout, 20.0);
     }
 }
 
