@@ -68,6 +68,16 @@ TEST_F(ImageReader, ReadsExifProperties)
     EXPECT_FALSE(missing.hasCameraMetadata);
 }
 
+TEST_F(ImageReader, ReadsTheSizeOfHeicPictures)
+{
+    const auto file = folder / "photo.heic";
+    ASSERT_TRUE(testing::runTool({ testing::imageMagick(), "-size", "64x48", "xc:white", file.string() }));
+    const auto summary = reader.summarize(file);
+    EXPECT_EQ(summary.pixelWidth, 64);
+    EXPECT_EQ(summary.pixelHeight, 48);
+    EXPECT_EQ(summary.kind, ContentSummary::Kind::image);
+}
+
 TEST_F(ImageReader, DecidesScreenshotPhotoOrImage)
 {
     struct Case {
