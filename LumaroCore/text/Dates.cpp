@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <unicode/calendar.h>
+#include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -41,10 +42,16 @@ UDate toUDate(TimePoint when)
     return static_cast<UDate>(std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count());
 }
 
-TimePoint fromUDate(UDate millis)
+// Nothing for a point the clock cannot hold (system_clock counts nanoseconds in 64 bits,
+// about the years 1678 to 2262); converting it anyway would overflow.
+std::optional<TimePoint> fromUDate(UDate millis)
 {
-    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
-        std::chrono::duration<double, std::milli>(millis)));
+    using Millis = std::chrono::duration<double, std::milli>;
+    const double lowest = std::chrono::duration_cast<Millis>(TimePoint::min().time_since_epoch()).count();
+    const double highest = std::chrono::duration_cast<Millis>(TimePoint::max().time_since_epoch()).count();
+    if (!(millis > lowest && millis < highest))
+        return std::nullopt;
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(Millis(millis)));
 }
 
 std::unique_ptr<icu::SimpleDateFormat> formatter(std::string_view pattern, std::string_view locale,
@@ -115,6 +122,20 @@ std::optional<TimePoint> makeDate(int year, int month, int day, std::string_view
     if (U_FAILURE(status))
         return std::nullopt;
     return fromUDate(millis);
+}
+
+std::vector<std::string> monthNames(std::string_view locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::DateFormatSymbols symbols(icuLocale(locale), "gregorian", status);
+    if (U_FAILURE(status))
+        return {};
+    int32_t count = 0;
+    const icu::UnicodeString* months = symbols.getMonths(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < count && i < 12; ++i)
+        names.push_back(toUtf8(months[i]));
+    return names;
 }
 
 std::string languageCode(std::string_view locale) { return icuLocale(locale).getLanguage(); }
