@@ -151,6 +151,12 @@ TEST_F(ImageReader, FailsOnlyWhenThePictureCannotBeRead)
     std::ofstream(fake) << "GIF89a mais pas vraiment";
     EXPECT_THROW(static_cast<void>(reader.summarize(fake)), SummarizerError);
 
+    // A header that declares 140 megapixels is refused before any decoding.
+    const auto huge = folder / "enorme.png";
+    const auto header = testing::pngHeaderOnly(20000, 7000);
+    std::ofstream(huge, std::ios::binary).write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    EXPECT_THROW(static_cast<void>(reader.summarize(huge)), SummarizerError);
+
     const auto fifo = folder / "tube.png";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_THROW(static_cast<void>(reader.summarize(fifo)), SummarizerError);
