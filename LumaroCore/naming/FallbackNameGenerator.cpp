@@ -15,19 +15,7 @@ namespace {
 
 std::vector<std::string> whitespaceSeparatedWords(std::string_view text)
 {
-    std::vector<std::string> out;
-    std::string current;
-    for (const auto& c : text::characters(text)) {
-        if (!text::isWhitespace(c)) {
-            current += c;
-        } else if (!current.empty()) {
-            out.push_back(std::move(current));
-            current.clear();
-        }
-    }
-    if (!current.empty())
-        out.push_back(std::move(current));
-    return out;
+    return text::characterRuns(text, [](std::string_view c) { return !text::isWhitespace(c); });
 }
 
 std::string firstWordsJoined(const std::vector<std::string>& words, std::int64_t maxWords)

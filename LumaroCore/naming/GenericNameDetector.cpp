@@ -95,19 +95,7 @@ bool hasScreenshotPrefix(std::string_view text)
 
 std::vector<std::string> words(std::string_view text)
 {
-    std::vector<std::string> out;
-    std::string current;
-    for (const auto& c : text::characters(text)) {
-        if (text::isLetter(c) || text::isNumber(c)) {
-            current += c;
-        } else if (!current.empty()) {
-            out.push_back(std::move(current));
-            current.clear();
-        }
-    }
-    if (!current.empty())
-        out.push_back(std::move(current));
-    return out;
+    return text::characterRuns(text, [](std::string_view c) { return text::isLetter(c) || text::isNumber(c); });
 }
 
 bool isGeneric(std::string_view name)

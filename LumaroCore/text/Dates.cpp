@@ -41,10 +41,16 @@ UDate toUDate(TimePoint when)
     return static_cast<UDate>(std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count());
 }
 
-TimePoint fromUDate(UDate millis)
+// Nothing for a point the clock cannot hold (system_clock counts nanoseconds in 64 bits,
+// about the years 1678 to 2262); converting it anyway would overflow.
+std::optional<TimePoint> fromUDate(UDate millis)
 {
-    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
-        std::chrono::duration<double, std::milli>(millis)));
+    using Millis = std::chrono::duration<double, std::milli>;
+    const double lowest = std::chrono::duration_cast<Millis>(TimePoint::min().time_since_epoch()).count();
+    const double highest = std::chrono::duration_cast<Millis>(TimePoint::max().time_since_epoch()).count();
+    if (!(millis > lowest && millis < highest))
+        return std::nullopt;
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(Millis(millis)));
 }
 
 std::unique_ptr<icu::SimpleDateFormat> formatter(std::string_view pattern, std::string_view locale,

@@ -1,6 +1,8 @@
 #include "text/Json.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace lumaro::json {
 
@@ -9,15 +11,27 @@ namespace {
 constexpr double referenceEpoch = 978307200.0;
 }
 
+// Whole seconds and the fraction are converted apart: a nanosecond count of today's dates
+// does not fit a double exactly, so converting it whole turns .25 s into .2499998 s.
 double referenceSeconds(std::chrono::system_clock::time_point when)
 {
-    return std::chrono::duration<double>(when.time_since_epoch()).count() - referenceEpoch;
+    using namespace std::chrono;
+    const auto since = when.time_since_epoch();
+    const auto whole = floor<seconds>(since);
+    const double fraction = duration<double>(since - whole).count();
+    return static_cast<double>(whole.count() - static_cast<std::int64_t>(referenceEpoch)) + fraction;
 }
 
 std::chrono::system_clock::time_point fromReferenceSeconds(double seconds)
 {
-    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::duration<double>(seconds + referenceEpoch)));
+    using namespace std::chrono;
+    if (!std::isfinite(seconds))
+        return system_clock::time_point();
+    // Beyond ±30,000 years the nanosecond clock would overflow.
+    const double whole = std::clamp(std::floor(seconds), -9.0e11, 9.0e11);
+    const auto wholeSeconds = std::chrono::seconds(static_cast<std::int64_t>(whole) + static_cast<std::int64_t>(referenceEpoch));
+    const auto fraction = duration_cast<system_clock::duration>(duration<double>(std::clamp(seconds - whole, 0.0, 1.0)));
+    return system_clock::time_point(duration_cast<system_clock::duration>(wholeSeconds) + fraction);
 }
 
 const Json& member(const Json& object, const char* key)

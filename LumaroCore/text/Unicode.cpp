@@ -133,6 +133,23 @@ std::vector<std::string> characters(std::string_view text)
     return out;
 }
 
+std::vector<std::string> characterRuns(std::string_view text, bool (*keep)(std::string_view character))
+{
+    std::vector<std::string> out;
+    std::string current;
+    for (const auto& c : characters(text)) {
+        if (keep(c)) {
+            current += c;
+        } else if (!current.empty()) {
+            out.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    if (!current.empty())
+        out.push_back(std::move(current));
+    return out;
+}
+
 std::size_t characterCount(std::string_view text) { return characterBoundaries(text).size() - 1; }
 
 std::string prefixCharacters(std::string_view text, std::size_t count)

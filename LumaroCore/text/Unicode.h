@@ -33,6 +33,8 @@ namespace lumaro::text {
 // Whether the first characters of text are exactly those of prefix (so "e" is no prefix
 // of "e" + a combining accent).
 [[nodiscard]] bool startsWithCharacters(std::string_view text, std::string_view prefix);
+// The maximal runs of characters for which keep() holds, in order; the others separate runs.
+[[nodiscard]] std::vector<std::string> characterRuns(std::string_view text, bool (*keep)(std::string_view character));
 // The longest beginning made of whole characters that fits in maxBytes of UTF-8.
 [[nodiscard]] std::string prefixFittingBytes(std::string_view text, std::size_t maxBytes);
 // The longest beginning made of whole scalars that fits in maxBytes (never splits a scalar).

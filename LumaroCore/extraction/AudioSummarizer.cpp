@@ -1,0 +1,118 @@
+#include "extraction/AudioSummarizer.h"
+
+#include "platform/FileDates.h"
+#include "extraction/MediaMetadata.h"
+#include "extraction/SummarizerError.h"
+#include "extraction/WithTimeout.h"
+#include "naming/GenericNameDetector.h"
+#include "naming/LetterCount.h"
+#include "platform/ContentTypes.h"
+#include "platform/MediaFile.h"
+#include "text/Unicode.h"
+
+#include <algorithm>
+
+namespace lumaro {
+
+const std::vector<ContentType>& AudioSummarizer::supportedTypes()
+{
+    static const std::vector<ContentType> types { ContentTypes::audio() };
+    return types;
+}
+
+std::shared_ptr<const SpeechRecognizer> AudioSummarizer::defaultRecognizer()
+{
+    static const std::shared_ptr<const SpeechRecognizer> recognizer = makePocketSphinxRecognizer();
+    return recognizer;
+}
+
+std::optional<std::string> AudioSummarizer::cleanMetadataTitle(const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::nullopt;
+    std::string title = text::trimmedWithNewlines(*text);
+    if (title.empty() || GenericNameDetector::isGeneric(title) || letterCount(title) < 3)
+        return std::nullopt;
+    return title;
+}
+
+std::optional<std::string> AudioSummarizer::installedLocale(const std::vector<std::string>& preferred,
+    const SpeechRecognizer& recognizer)
+{
+    if (!recognizer.isAvailable())
+        return std::nullopt;
+    const std::vector<std::string> installed = recognizer.installedLocales();
+    for (const auto& locale : preferred) {
+        const auto supported = recognizer.supportedLocale(locale);
+        if (supported && std::find(installed.begin(), installed.end(), *supported) != installed.end())
+            return supported;
+    }
+    return std::nullopt;
+}
+
+ContentSummary AudioSummarizer::summarize(const std::filesystem::path& file, std::stop_token stop) const
+{
+    auto media = MediaFile::open(file, stop);
+    if (!media)
+        throw SummarizerError::unreadable(file);
+
+    ContentSummary summary;
+    summary.kind = ContentSummary::Kind::audio;
+    summary.duration = media->duration();
+    const auto title = cleanMetadataTitle(MediaMetadata::string(*media, MediaMetadata::titleKey));
+    const auto artist = MediaMetadata::string(*media, MediaMetadata::artistKey);
+    const auto album = MediaMetadata::string(*media, MediaMetadata::albumKey);
+    summary.documentTitle = title;
+    summary.date = MediaMetadata::date(*media, file);
+    summary.formatName = MediaMetadata::extensionFormatName(file);
+    media.reset();
+
+    if (artist)
+        summary.lines.push_back("Artiste : " + *artist);
+    if (album)
+        summary.lines.push_back("Album : " + *album);
+    if (!(title && artist)) {
+        auto transcript = transcribe(file, stop);
+        summary.textFromSpeech = !transcript.empty();
+        summary.lines.insert(summary.lines.end(), std::make_move_iterator(transcript.begin()),
+            std::make_move_iterator(transcript.end()));
+    }
+    return summary;
+}
+
+std::vector<std::string> AudioSummarizer::transcribe(const std::filesystem::path& file, std::stop_token stop) const
+{
+    if (!recognizer)
+        return {};
+    const auto locale = installedLocale(locales, *recognizer);
+    if (!locale)
+        return {};
+    // The model loads before the clock starts, as the timeout bounds the transcription itself.
+    std::unique_ptr<SpeechRecognizer::Session> session = recognizer->startSession(*locale);
+    if (!session)
+        return {};
+
+    auto transcript = withTimeout(transcriptionTimeout, stop,
+        [session = std::move(session), file, window = transcriptionWindow,
+            timeout = transcriptionTimeout](std::stop_token raceStop) mutable {
+            std::vector<std::string> lines;
+            auto media = MediaFile::open(file, raceStop, secondsDuration(timeout));
+            if (!media)
+                return lines;
+            const bool decoded = media->decodeAudio(window, [&](std::span<const std::int16_t> samples) {
+                session->feed(samples, raceStop);
+            });
+            // No audio track: the recogniser heard nothing.
+            if (!decoded)
+                return lines;
+            for (auto& result : session->finish(raceStop)) {
+                std::string line = text::trimmedWithNewlines(result);
+                if (!line.empty())
+                    lines.push_back(std::move(line));
+            }
+            return lines;
+        });
+    return transcript.value_or(std::vector<std::string> {});
+}
+
+} // namespace lumaro

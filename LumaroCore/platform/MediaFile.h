@@ -1,0 +1,75 @@
+// One local audio or video file opened through FFmpeg: its duration, common metadata, the
+// first audio track as 16 kHz mono PCM (the speech recogniser's format) and video frames
+// as RGB with the track's rotation applied.
+//
+// The file is opened once (O_NOFOLLOW, regular files only) and FFmpeg reads that descriptor
+// and nothing else: a playlist or concat list inside the file cannot make it open another
+// file or a network address. Probing is bounded, and every call ends early once the
+// object's deadline passes or its stop token is triggered. open() gives nothing for a file
+// that cannot be read as media; afterwards failures are absences.
+#pragma once
+
+#include "platform/Bitmap.h"
+#include "platform/ContinuousClock.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumaro {
+
+class MediaFile {
+public:
+    static constexpr int speechSampleRate = 16000;
+    // A frame may be any one within this many seconds of the requested time.
+    static constexpr double frameTolerance = 0.5;
+    // Frames larger than this are not decoded.
+    static constexpr std::int64_t maxFramePixels = 36'000'000;
+    static constexpr auto defaultTimeLimit = std::chrono::seconds(15);
+
+    // Receives 16 kHz mono samples, in order.
+    using AudioSink = std::function<void(std::span<const std::int16_t> samples)>;
+
+    [[nodiscard]] static std::unique_ptr<MediaFile> open(const std::filesystem::path& file,
+        std::stop_token stop = {}, ContinuousClock::duration timeLimit = defaultTimeLimit);
+    ~MediaFile();
+    MediaFile(const MediaFile&) = delete;
+    MediaFile& operator=(const MediaFile&) = delete;
+
+    // Seconds; absent when the container does not know it.
+    [[nodiscard]] std::optional<double> duration() const;
+    // The container's short format name ("mov,mp4,m4a,3gp,3g2,mj2", "wav").
+    [[nodiscard]] std::string formatName() const;
+    // The value of the first metadata entry with exactly this key, untrimmed.
+    [[nodiscard]] std::optional<std::string> metadataValue(std::string_view key) const;
+    // com.apple.quicktime.creationdate, else creation_time (container, then streams).
+    [[nodiscard]] std::optional<std::chrono::system_clock::time_point> creationDate() const;
+    [[nodiscard]] bool hasAudioTrack() const;
+    [[nodiscard]] bool hasVideoTrack() const;
+
+    // The frame nearest the time within the tolerance (the last one when the stream ends
+    // first), rotated as the track's display matrix says; absent when none can be decoded.
+    [[nodiscard]] std::optional<Bitmap> frame(double seconds);
+    // Decodes the first audio track from its start; stops after the first decoded frame that
+    // starts later than windowSeconds (0 or less: the whole track), at the deadline or on stop.
+    // False when there is no audio track or it cannot be decoded at all.
+    bool decodeAudio(double windowSeconds, const AudioSink& sink);
+
+    // Whether the deadline passed or a stop was requested.
+    [[nodiscard]] bool interrupted() const;
+
+private:
+    struct Impl;
+    explicit MediaFile(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace lumaro
