@@ -128,7 +128,7 @@ TEST(AudioSummarizerTest, noTranscriptWithoutSpeechOrWithoutAModel)
         GTEST_SKIP() << "pocketsphinx-en-us is not installed";
     TemporaryFolder folder;
     const auto silence = ffmpeg(folder / "silence", { "-f", "lavfi", "-i", "anullsrc=r=16000:cl=mono", "-t", "3", "-f", "wav" });
-    const auto speech = testing::speechWav(folder / "speech.wav", "en-us", "Hello world, this is a test.");
+    const auto speech = testing::speechWav(folder / "parole.wav", "fr", "Bonjour à tous, ceci est un essai de dictée.");
 
     AudioSummarizer reader;
     reader.transcriptionTimeout = 300;

@@ -175,12 +175,22 @@ TEST(VideoSummarizerTest, whatIsNotAMovieIsUnreadable)
 {
     TemporaryFolder folder;
     std::ofstream(folder / "garbage.mov") << std::string(10000, 'G');
+    const auto whole = ffmpeg(folder / "whole.mp4", testVideo({}, true));
+    {
+        // A plain mp4 keeps its index at the end; half the file has none.
+        std::ifstream in(whole, std::ios::binary);
+        const std::string bytes { std::istreambuf_iterator<char>(in), {} };
+        std::ofstream(folder / "truncated.mp4", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
     const auto reader = readerWith(std::make_shared<FakeSpeechRecognizer>());
-    try {
-        (void)reader.summarize(folder / "garbage.mov");
-        FAIL() << "no error";
-    } catch (const SummarizerError& error) {
-        EXPECT_EQ(error, SummarizerError::unreadable(folder / "garbage.mov"));
+    for (const char* name : { "garbage.mov", "truncated.mp4" }) {
+        SCOPED_TRACE(name);
+        try {
+            (void)reader.summarize(folder / name);
+            FAIL() << "no error";
+        } catch (const SummarizerError& error) {
+            EXPECT_EQ(error, SummarizerError::unreadable(folder / name));
+        }
     }
 }
 
