@@ -30,6 +30,13 @@ TestDataFolders::TestDataFolders()
     std::filesystem::create_directories(home());
     std::filesystem::create_directories(system());
     std::filesystem::create_directories(scratch());
+    // Content types still need the machine's shared-mime-info database.
+    for (const char* installed : { "/usr/share/mime", "/usr/local/share/mime" }) {
+        if (std::filesystem::exists(std::filesystem::path(installed) / "mime.cache")) {
+            std::filesystem::create_directory_symlink(installed, system() / "mime");
+            break;
+        }
+    }
     ::setenv("XDG_DATA_HOME", home().c_str(), 1);
     ::setenv("XDG_DATA_DIRS", system().c_str(), 1);
 }

@@ -1,6 +1,7 @@
 // An isolated set of XDG data folders for tests of installed thumbnailers: while the value
 // lives, XDG_DATA_HOME and XDG_DATA_DIRS point into a temporary folder, so no thumbnailer of
-// the machine or the user is ever found, and fake ones can be installed.
+// the machine or the user is ever found, and fake ones can be installed. The machine's MIME
+// database stays visible through a link.
 #pragma once
 
 #include "support/TemporaryFolder.h"
