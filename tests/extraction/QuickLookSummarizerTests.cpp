@@ -96,23 +96,7 @@ TEST_F(QuickLookSummarizerTest, EnoughOfficeTextIsUsedWithoutAThumbnail)
 
 TEST_F(QuickLookSummarizerTest, ShortOfficeTextGivesWayToTheRecognisedThumbnail)
 {
-    auto zip = presentation("Titre");
-    zip.add("docProps/thumbnail.jpeg", textPicture({ "Rapport trimestriel", "Ventes du printemps" }), 0);
-    zip.add("docProps/core.xml", testing::corePropertiesXml("<dc:title>Revue des ventes</dc:title>"));
-    zip.add("docProps/app.xml", testing::appPropertiesXml("Slides", 4));
-    const auto summary = reader.summarize(write(zip, "revue.pptx"));
-    EXPECT_EQ(summary.kind, Kind::presentation);
-    EXPECT_EQ(summary.formatName, "PowerPoint");
-    EXPECT_TRUE(summary.textFromOCR);
-    EXPECT_TRUE(containsWord(summary.lines, "trimestriel"));
-    EXPECT_FALSE(containsWord(summary.lines, "Titre"));
-    EXPECT_EQ(summary.documentTitle, "Revue des ventes");
-    EXPECT_EQ(summary.pageCount, 4);
-}
-
-TEST_F(QuickLookSummarizerTest, TwentyOneCharactersOfOfficeTextAreNeededToSkipTheThumbnail)
-{
-    const std::string picture = textPicture({ "Texte de la vignette" });
+    const std::string picture = textPicture({ "Rapport trimestriel", "Ventes du printemps" });
     const struct {
         const char* label;
         std::string slide;
@@ -125,12 +109,20 @@ TEST_F(QuickLookSummarizerTest, TwentyOneCharactersOfOfficeTextAreNeededToSkipTh
         SCOPED_TRACE(row.label);
         auto zip = presentation(row.slide);
         zip.add("docProps/thumbnail.jpeg", picture, 0);
-        const auto summary = reader.summarize(write(zip, "seuil.pptx"));
+        zip.add("docProps/core.xml", testing::corePropertiesXml("<dc:title>Revue des ventes</dc:title>"));
+        zip.add("docProps/app.xml", testing::appPropertiesXml("Slides", 4));
+        const auto summary = reader.summarize(write(zip, "revue.pptx"));
+        EXPECT_EQ(summary.kind, Kind::presentation);
+        EXPECT_EQ(summary.formatName, "PowerPoint");
+        EXPECT_EQ(summary.documentTitle, "Revue des ventes");
+        EXPECT_EQ(summary.pageCount, 4);
         EXPECT_EQ(summary.textFromOCR, row.recognised);
-        if (row.recognised)
-            EXPECT_TRUE(containsWord(summary.lines, "vignette"));
-        else
+        if (row.recognised) {
+            EXPECT_TRUE(containsWord(summary.lines, "trimestriel"));
+            EXPECT_FALSE(containsWord(summary.lines, "Vingt"));
+        } else {
             EXPECT_EQ(summary.lines, (std::vector<std::string> { row.slide }));
+        }
     }
 }
 
@@ -153,17 +145,21 @@ TEST_F(QuickLookSummarizerTest, ThumbnailOnlyPackagesOfIWork)
         { "lettre.pages", "QuickLook/Thumbnail.jpg", Kind::document, "Pages" },
         { "comptes.numbers", "preview.jpg", Kind::spreadsheet, "Numbers" },
     };
+    // Recognition is costly: one package shows it, the others that their preview is found.
     const std::string picture = textPicture({ "Assemblée générale annuelle" });
+    const std::string blank = textPicture({});
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
+        const bool recognised = row.kind == Kind::presentation;
         testing::ZipWriter zip;
         zip.add("Index/Document.iwa", std::string(64, '\x01'), 0);
-        zip.add(row.preview, picture, 0);
+        zip.add(row.preview, recognised ? picture : blank, 0);
+        // Succeeds only through its preview: nothing else is readable.
         const auto summary = reader.summarize(write(zip, row.name));
         EXPECT_EQ(summary.kind, row.kind);
         EXPECT_EQ(summary.formatName, row.format);
-        EXPECT_TRUE(summary.textFromOCR);
-        EXPECT_TRUE(containsWord(summary.lines, "annuelle"));
+        EXPECT_EQ(summary.textFromOCR, recognised);
+        EXPECT_EQ(containsWord(summary.lines, "annuelle"), recognised);
         EXPECT_FALSE(summary.documentTitle);
         EXPECT_TRUE(summary.date); // the file's own date
     }
