@@ -1,16 +1,58 @@
-// The entry of content extraction: picks a reader by a file's content type.
+// The entry of content extraction: holds one configured reader per kind of file, picks the
+// reader from the file's content type (from its name, never its content) and returns that
+// reader's summary. The router itself throws only SummarizerError::unsupportedType; every
+// other failure is the chosen reader's, passed on unchanged.
 #pragma once
 
+#include "extraction/AudioSummarizer.h"
+#include "extraction/DocumentSummarizer.h"
+#include "extraction/EmailSummarizer.h"
+#include "naming/ContentSummary.h"
 #include "platform/ContentType.h"
 
 #include <filesystem>
 #include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lumaro {
 
 struct Summarizer {
+    // In the order of dispatch; each names the field whose reader it calls.
+    enum class Route { pdf, image, email, quickLook, video, audio, document };
+    using RouteTable = std::vector<std::pair<Route, std::vector<ContentType>>>;
+
+    DocumentSummarizer document;
+    EmailSummarizer email;
+    AudioSummarizer audio;
+
+    // Every reader with its default limits, text recognised in the given languages
+    // ("fr-FR", "en-US").
+    Summarizer() = default;
+    explicit Summarizer(std::vector<std::string> recognitionLanguages);
+
+    // The file's summary from the reader its type routes to. Throws unsupportedType with
+    // the extension when the name has no type, or with the type when no reader takes it.
+    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url, std::stop_token stop = {}) const;
+
+    // Whether a reader takes the file's type; judged from the name, the file is never opened.
+    [[nodiscard]] static bool canSummarize(const std::filesystem::path& url) noexcept;
     // The file's content type, from its name; nothing when the name cannot be typed.
     [[nodiscard]] static std::optional<ContentType> contentType(const std::filesystem::path& file);
+    // The first route, in table order, with a listed type that the type conforms to.
+    [[nodiscard]] static std::optional<Route> route(const ContentType& type);
+
+    // Built once per process; a type the lookup does not know is left out of its list.
+    [[nodiscard]] static const RouteTable& routes();
+    [[nodiscard]] static const std::vector<ContentType>& imageTypes();
+    // Every list of the table, concatenated in table order, duplicates kept.
+    [[nodiscard]] static const std::vector<ContentType>& supportedTypes();
 };
+
+// The case name ("quickLook").
+[[nodiscard]] std::string_view rawValue(Summarizer::Route route);
 
 } // namespace lumaro

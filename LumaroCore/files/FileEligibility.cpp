@@ -1,4 +1,5 @@
 #include "files/FileEligibility.h"
+#include "extraction/Summarizer.h"
 
 #include "files/FileNameParts.h"
 #include "files/ProcessedMarker.h"
@@ -76,7 +77,7 @@ std::optional<Rejection> rejectionFromRawValue(std::string_view raw)
 
 const ContentTest& defaultContentTest()
 {
-    static const ContentTest test = [](const std::filesystem::path&) { return true; };
+    static const ContentTest test = [](const std::filesystem::path& url) { return Summarizer::canSummarize(url); };
     return test;
 }
 

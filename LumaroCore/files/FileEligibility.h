@@ -50,8 +50,7 @@ struct Services {
     const FileOperations* files = &FileOperations::system();
 };
 
-// The summariser's content-type test. Until the router is connected here, every type
-// passes and an unreadable type fails later, in the pipeline, as unsupported.
+// The summariser's content-type test, Summarizer::canSummarize.
 [[nodiscard]] const ContentTest& defaultContentTest();
 [[nodiscard]] Services defaultServices();
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <unicode/calendar.h>
+#include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -121,6 +122,20 @@ std::optional<TimePoint> makeDate(int year, int month, int day, std::string_view
     if (U_FAILURE(status))
         return std::nullopt;
     return fromUDate(millis);
+}
+
+std::vector<std::string> monthNames(std::string_view locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::DateFormatSymbols symbols(icuLocale(locale), "gregorian", status);
+    if (U_FAILURE(status))
+        return {};
+    int32_t count = 0;
+    const icu::UnicodeString* months = symbols.getMonths(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < count && i < 12; ++i)
+        names.push_back(toUtf8(months[i]));
+    return names;
 }
 
 std::string languageCode(std::string_view locale) { return icuLocale(locale).getLanguage(); }

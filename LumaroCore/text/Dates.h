@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumaro::text {
 
@@ -24,6 +25,10 @@ using TimePoint = std::chrono::system_clock::time_point;
 // A point in time from Gregorian calendar fields in a time zone; nullopt for invalid fields.
 [[nodiscard]] std::optional<TimePoint> makeDate(int year, int month, int day, std::string_view timeZone = {},
     int hour = 0, int minute = 0, int second = 0);
+
+// The locale's twelve month names in their formatting form ("janvier", "January"), as the
+// Gregorian calendar writes them; empty when the locale has none.
+[[nodiscard]] std::vector<std::string> monthNames(std::string_view locale);
 
 // "fr" for "fr-FR"; "" when the identifier has no language.
 [[nodiscard]] std::string languageCode(std::string_view locale);

@@ -11,12 +11,12 @@
 namespace lumaro::testing {
 
 struct ExifFields {
-    std::optional<std::string> model;
-    std::optional<std::string> dateTimeOriginal;
-    std::optional<std::string> offsetTimeOriginal;
-    std::optional<std::string> userComment; // written with the ASCII character code
-    std::optional<std::string> lensModel;
-    std::optional<int> orientation;
+    std::optional<std::string> model = std::nullopt;
+    std::optional<std::string> dateTimeOriginal = std::nullopt;
+    std::optional<std::string> offsetTimeOriginal = std::nullopt;
+    std::optional<std::string> userComment = std::nullopt; // written with the ASCII character code
+    std::optional<std::string> lensModel = std::nullopt;
+    std::optional<int> orientation = std::nullopt;
 };
 
 // Inserts an APP1 EXIF segment right after the JPEG's start marker.

@@ -1,5 +1,7 @@
 #include "support/MediaFixtures.h"
 
+#include "support/ExternalTool.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,8 +12,6 @@
 extern char** environ;
 
 namespace lumaro::testing {
-
-// runTool() is defined once, in ExternalTool.cpp.
 
 std::filesystem::path speechWav(const std::filesystem::path& file, const std::string& voice, const std::string& words)
 {

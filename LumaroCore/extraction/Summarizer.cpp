@@ -1,0 +1,204 @@
+#include "extraction/Summarizer.h"
+
+#include "extraction/SummarizerError.h"
+#include "platform/ContentTypes.h"
+
+#include <initializer_list>
+
+namespace lumaro {
+
+namespace {
+
+using Types = std::vector<ContentType>;
+
+// Types named by identifier or extension; a name the lookup does not know is left out.
+Types byIdentifier(std::initializer_list<std::string_view> identifiers)
+{
+    Types types;
+    for (const auto identifier : identifiers) {
+        if (auto type = ContentTypes::withIdentifier(identifier)) {
+            types.push_back(std::move(*type));
+        }
+    }
+    return types;
+}
+
+void appendExtensions(Types& types, std::initializer_list<std::string_view> extensions)
+{
+    for (const auto extension : extensions) {
+        if (auto type = ContentTypes::forExtension(extension)) {
+            types.push_back(std::move(*type));
+        }
+    }
+}
+
+const Types& pdfTypes()
+{
+    static const Types types = byIdentifier({ "com.adobe.pdf" });
+    return types;
+}
+
+const Types& quickLookTypes()
+{
+    static const Types types = byIdentifier({
+        "org.openxmlformats.spreadsheetml.sheet",
+        "com.microsoft.excel.xls",
+        "org.openxmlformats.presentationml.presentation",
+        "com.microsoft.powerpoint.ppt",
+        "com.apple.keynote.key",
+        "com.apple.iwork.keynote.sffkey",
+        "com.apple.iwork.pages.sffpages",
+        "com.apple.iwork.numbers.sffnumbers",
+        "org.idpf.epub-container",
+    });
+    return types;
+}
+
+const Types& videoTypes()
+{
+    static const Types types = [] {
+        Types list { ContentTypes::movie() };
+        for (auto& type : byIdentifier({ "public.mpeg-4", "com.apple.quicktime-movie" })) {
+            list.push_back(std::move(type));
+        }
+        return list;
+    }();
+    return types;
+}
+
+const Types& documentTypes()
+{
+    static const Types types = [] {
+        Types list = byIdentifier({ "public.plain-text" });
+        list.push_back(ContentTypes::sourceCode());
+        for (auto& type : byIdentifier({ "public.json", "public.comma-separated-values-text", "public.rtf", "public.html" })) {
+            list.push_back(std::move(type));
+        }
+        appendExtensions(list, { "docx", "doc", "odt", "rtfd", "webarchive", "md" });
+        return list;
+    }();
+    return types;
+}
+
+// Readers still being connected: their route stays in the table so that eligibility and
+// routing already give their final answers, and the file is reported as unsupported.
+[[noreturn]] void notConnectedYet(const ContentType& type)
+{
+    throw SummarizerError::unsupportedType(type.identifier);
+}
+
+} // namespace
+
+Summarizer::Summarizer(std::vector<std::string> recognitionLanguages)
+{
+    // The image, PDF, Quick Look and video readers take the languages once connected.
+    static_cast<void>(recognitionLanguages);
+}
+
+std::string_view rawValue(Summarizer::Route route)
+{
+    switch (route) {
+    case Summarizer::Route::pdf:
+        return "pdf";
+    case Summarizer::Route::image:
+        return "image";
+    case Summarizer::Route::email:
+        return "email";
+    case Summarizer::Route::quickLook:
+        return "quickLook";
+    case Summarizer::Route::video:
+        return "video";
+    case Summarizer::Route::audio:
+        return "audio";
+    case Summarizer::Route::document:
+        return "document";
+    }
+    return "document";
+}
+
+const std::vector<ContentType>& Summarizer::imageTypes()
+{
+    static const Types types = byIdentifier({ "public.png", "public.jpeg", "public.heic", "public.tiff",
+        "com.compuserve.gif", "org.webmproject.webp", "com.microsoft.bmp" });
+    return types;
+}
+
+const Summarizer::RouteTable& Summarizer::routes()
+{
+    static const RouteTable table {
+        { Route::pdf, pdfTypes() },
+        { Route::image, imageTypes() },
+        { Route::email, EmailSummarizer::supportedTypes() },
+        { Route::quickLook, quickLookTypes() },
+        { Route::video, videoTypes() },
+        { Route::audio, AudioSummarizer::supportedTypes() },
+        { Route::document, documentTypes() },
+    };
+    return table;
+}
+
+const std::vector<ContentType>& Summarizer::supportedTypes()
+{
+    static const Types types = [] {
+        Types all;
+        for (const auto& [route, list] : routes()) {
+            all.insert(all.end(), list.begin(), list.end());
+        }
+        return all;
+    }();
+    return types;
+}
+
+std::optional<Summarizer::Route> Summarizer::route(const ContentType& type)
+{
+    for (const auto& [route, list] : routes()) {
+        for (const auto& listed : list) {
+            if (ContentTypes::conforms(type, listed)) {
+                return route;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool Summarizer::canSummarize(const std::filesystem::path& url) noexcept
+{
+    try {
+        const auto type = contentType(url);
+        return type && route(*type).has_value();
+    } catch (...) {
+        return false;
+    }
+}
+
+ContentSummary Summarizer::summarize(const std::filesystem::path& url, std::stop_token stop) const
+{
+    const auto type = contentType(url);
+    if (!type) {
+        const std::string extension = url.filename().extension().string();
+        throw SummarizerError::unsupportedType(extension.empty() ? std::string() : extension.substr(1));
+    }
+    const auto chosen = route(*type);
+    if (!chosen) {
+        throw SummarizerError::unsupportedType(type->identifier);
+    }
+    switch (*chosen) {
+    case Route::pdf:
+        notConnectedYet(*type); // TEMPORARY until PDFSummarizer lands
+    case Route::image:
+        notConnectedYet(*type); // TEMPORARY until ImageSummarizer lands
+    case Route::email:
+        return email.summarize(url);
+    case Route::quickLook:
+        notConnectedYet(*type); // TEMPORARY until QuickLookSummarizer lands
+    case Route::video:
+        notConnectedYet(*type); // TEMPORARY until VideoSummarizer lands
+    case Route::audio:
+        return audio.summarize(url, stop);
+    case Route::document:
+        notConnectedYet(*type); // TEMPORARY until DocumentSummarizer::summarize lands
+    }
+    throw SummarizerError::unsupportedType(type->identifier);
+}
+
+} // namespace lumaro

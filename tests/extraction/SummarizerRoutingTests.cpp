@@ -1,0 +1,186 @@
+#include "extraction/Summarizer.h"
+#include "extraction/SummarizerError.h"
+#include "platform/ContentTypes.h"
+#include "support/ExternalTool.h"
+#include "support/MediaFixtures.h"
+#include "support/TemporaryFolder.h"
+#include "support/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace lumaro {
+namespace {
+
+using Route = Summarizer::Route;
+
+const std::string jpegBytes = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11);
+
+struct RoutingCase {
+    const char* name;
+    std::string content;
+    std::optional<Route> route;
+};
+
+// Real files with real contents; only the name decides.
+TEST(SummarizerRouting, RoutesRealFilesByTheirName)
+{
+    const testing::TemporaryFolder folder;
+    const std::string zip = testing::ZipWriter {}.add("a.txt", "bonjour").build();
+    const RoutingCase cases[] = {
+        { "facture.pdf", "%PDF-1.4\n%%EOF\n", Route::pdf },
+        { "capture.png", "\x89PNG\r\n\x1a\n", Route::image },
+        { "photo.jpg", jpegBytes, Route::image },
+        { "photo.JPEG", jpegBytes, Route::image },
+        { "scan.tiff", "II*\0", Route::image },
+        { "anim.gif", "GIF89a", Route::image },
+        { "image.webp", "RIFF", Route::image },
+        { "image.bmp", "BM", Route::image },
+        { "image.heic", "", Route::image },
+        { "message.eml", "From: a@b.c\r\nSubject: Salut\r\n\r\nCorps\r\n", Route::email },
+        { "budget.xlsx", zip, Route::quickLook },
+        { "ancien.xls", "", Route::quickLook },
+        { "slides.pptx", zip, Route::quickLook },
+        { "ancien.ppt", "", Route::quickLook },
+        { "livre.epub", zip, Route::quickLook },
+        { "keynote.key", zip, Route::quickLook },
+        { "pages.pages", zip, Route::quickLook },
+        { "numbers.numbers", zip, Route::quickLook },
+        { "film.mp4", "", Route::video },
+        { "film.mov", "", Route::video },
+        { "film.mkv", "", Route::video },
+        { "film.webm", "", Route::video },
+        { "voix.m4a", "", Route::audio },
+        { "voix.mp3", "", Route::audio },
+        { "voix.wav", "RIFF", Route::audio },
+        { "voix.ogg", "OggS", Route::audio },
+        { "voix.flac", "fLaC", Route::audio },
+        { "notes.txt", "Bonjour", Route::document },
+        { "lisez.md", "# Titre", Route::document },
+        { "donnees.csv", "a;b", Route::document },
+        { "donnees.json", "{}", Route::document },
+        { "page.html", "<p>x</p>", Route::document },
+        { "lettre.rtf", "{\\rtf1 x}", Route::document },
+        { "lettre.docx", zip, Route::document },
+        { "lettre.doc", "", Route::document },
+        { "lettre.odt", zip, Route::document },
+        { "script.py", "print(1)", Route::document },
+        { "main.cpp", "int main(){}", Route::document },
+        { "Main.swift", "let a = 1", Route::document },
+        { "vraie-photo.txt", jpegBytes, Route::document },
+        { "archive.zip", zip, std::nullopt },
+        { "inconnu.zzqx", "???", std::nullopt },
+        { "SANSEXTENSION", "abc", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder / c.name;
+        testing::writeFile(file, c.content);
+        const auto type = Summarizer::contentType(file);
+        const auto route = type ? Summarizer::route(*type) : std::nullopt;
+        EXPECT_EQ(route, c.route) << (type ? type->identifier : "no type") << " -> "
+                                  << (route ? rawValue(*route) : "none");
+        EXPECT_EQ(Summarizer::canSummarize(file), c.route.has_value());
+        if (!c.route) {
+            EXPECT_THROW(static_cast<void>(Summarizer {}.summarize(file)), SummarizerError);
+        }
+    }
+}
+
+TEST(SummarizerRouting, UnsupportedFilesNameTheirTypeOrExtension)
+{
+    const testing::TemporaryFolder folder;
+    const struct {
+        const char* name;
+        std::string payload;
+    } cases[] = {
+        { "archive.zip", "application/zip" },
+        { "inconnu.zzqx", "zzqx" },
+        { "SANSEXTENSION", "" },
+        { "absent.zzqx", "zzqx" }, // never created: the name alone is enough
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder / c.name;
+        if (std::string(c.name) != "absent.zzqx") {
+            testing::ZipWriter {}.add("a.txt", "x").write(file);
+        }
+        try {
+            static_cast<void>(Summarizer { { "fr-FR", "en-US" } }.summarize(file));
+            ADD_FAILURE() << "no error";
+        } catch (const SummarizerError& error) {
+            EXPECT_EQ(error, SummarizerError::unsupportedType(c.payload));
+        }
+    }
+}
+
+TEST(SummarizerRouting, EarlierRoutesWinInTableOrder)
+{
+    const auto& table = Summarizer::routes();
+    ASSERT_EQ(table.size(), 7u);
+    const Route order[] = { Route::pdf, Route::image, Route::email, Route::quickLook, Route::video, Route::audio,
+        Route::document };
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE(rawValue(order[i]));
+        EXPECT_EQ(table[i].first, order[i]);
+        EXPECT_FALSE(table[i].second.empty());
+        total += table[i].second.size();
+    }
+    EXPECT_EQ(table[1].second, Summarizer::imageTypes());
+    EXPECT_EQ(Summarizer::imageTypes().size(), 7u);
+    EXPECT_EQ(Summarizer::supportedTypes().size(), total);
+    EXPECT_EQ(Summarizer::supportedTypes().front(), ContentTypes::withIdentifier("com.adobe.pdf"));
+
+    // An e-mail is also plain text to shared-mime-info; the earlier route wins.
+    EXPECT_TRUE(ContentTypes::conforms(*ContentTypes::forExtension("eml"), *ContentTypes::withIdentifier("public.plain-text")));
+    EXPECT_EQ(Summarizer::route(*ContentTypes::forExtension("eml")), Route::email);
+    // Every listed type routes to its own route or an earlier one.
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        for (const auto& type : table[i].second) {
+            SCOPED_TRACE(type.identifier);
+            const auto route = Summarizer::route(type);
+            ASSERT_TRUE(route);
+            EXPECT_LE(static_cast<int>(*route), static_cast<int>(table[i].first));
+        }
+    }
+}
+
+// Each route calls its reader with the configuration held in the matching field; a reader's
+// own error comes through unchanged.
+TEST(SummarizerRouting, HandsFilesToTheirReaders)
+{
+    const testing::TemporaryFolder folder;
+    const Summarizer summarizer { { "fr-FR", "en-US" } };
+
+    const auto mail = folder / "message.eml";
+    testing::writeFile(mail, "From: Alice <alice@example.org>\r\nSubject: Ordre du jour\r\n\r\nBonjour,\r\nVoici l'ordre du jour.\r\n");
+    EXPECT_EQ(summarizer.summarize(mail).kind, ContentSummary::Kind::email);
+    try {
+        static_cast<void>(summarizer.summarize(folder / "absent.eml"));
+        ADD_FAILURE() << "no error";
+    } catch (const SummarizerError& error) {
+        EXPECT_EQ(error, SummarizerError::unreadable(folder / "absent.eml"));
+    }
+
+    const auto sound = folder / "silence.wav";
+    ASSERT_TRUE(testing::runTool({ "sox", "-n", "-r", "16000", "-c", "1", sound.string(), "trim", "0", "1" }));
+    EXPECT_EQ(summarizer.summarize(sound).kind, ContentSummary::Kind::audio);
+}
+
+TEST(SummarizerRouting, DefaultConfigurationDoesNotDependOnTheLanguages)
+{
+    for (const auto& languages : { std::vector<std::string> {}, std::vector<std::string> { "fr-FR", "en-US" } }) {
+        SCOPED_TRACE(languages.size());
+        const Summarizer summarizer { languages };
+        EXPECT_EQ(summarizer.audio.locales, (std::vector<std::string> { "fr_FR", "en_US" }));
+        EXPECT_EQ(summarizer.audio.transcriptionWindow, 60.0);
+        EXPECT_EQ(summarizer.audio.transcriptionTimeout, 20.0);
+    }
+}
+
+} // namespace
+} // namespace lumaro
