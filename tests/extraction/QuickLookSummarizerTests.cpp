@@ -3,6 +3,7 @@
 #include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
 #include "support/ExternalTool.h"
+#include "support/LegacyWordWriter.h"
 #include "support/OfficeFixtures.h"
 #include "support/PackageFixtures.h"
 #include "support/ThumbnailerFixtures.h"
@@ -185,6 +186,49 @@ TEST_F(QuickLookSummarizerTest, AnEpubBookGivesItsTitleAndCoverOrItsText)
     ASSERT_FALSE(text.lines.empty());
     EXPECT_EQ(text.lines.front(), "Le 24 mai 1863, un dimanche, mon oncle, le professeur Lidenbrock,");
     EXPECT_EQ(text.lines.back(), "revint précipitamment.");
+}
+
+TEST_F(QuickLookSummarizerTest, DeclaredTextNeedsMoreThanFortyVisibleCharacters)
+{
+    const struct {
+        const char* label;
+        std::string text;
+        bool used;
+    } cases[] = {
+        { "40 visible characters", "Quarante caractères visibles\n   dans ce texte-là", false },
+        { "41 visible characters", "Quarante caractères visibles\n   dans ce texte-là !", true },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        testing::EpubBook book;
+        book.title = "Recueil de nouvelles";
+        book.chapters = { row.text };
+        const auto summary = reader.summarize(write(testing::epubArchive(book), "recueil.epub"));
+        EXPECT_EQ(summary.documentTitle, "Recueil de nouvelles");
+        if (row.used)
+            EXPECT_EQ(summary.lines, (std::vector<std::string> { "Quarante caractères visibles", "dans ce texte-là !" }));
+        else
+            EXPECT_TRUE(summary.lines.empty());
+    }
+}
+
+TEST_F(QuickLookSummarizerTest, LegacyOfficeFilesGiveTheirSummaryInformation)
+{
+    const std::uint64_t ticks = 116444736000000000ULL + 1588561321ULL * 10000000ULL;
+    const auto file = data.scratch() / "stock.xls";
+    testing::writeFile(file, testing::compoundFile({ { u"\u0005SummaryInformation",
+        testing::summaryInformation(1252, "Inventaire du stock", ticks, 2) } }));
+    const auto summary = reader.summarize(file);
+    EXPECT_EQ(summary.kind, Kind::spreadsheet);
+    EXPECT_EQ(summary.formatName, "Excel");
+    EXPECT_EQ(summary.documentTitle, "Inventaire du stock");
+    EXPECT_EQ(summary.pageCount, 2);
+    EXPECT_TRUE(summary.lines.empty());
+    EXPECT_EQ(summary.date, std::chrono::system_clock::time_point(std::chrono::seconds(1588561321)));
+
+    const auto empty = data.scratch() / "vide.ppt";
+    testing::writeFile(empty, testing::compoundFile({ { u"\u0005SummaryInformation", testing::summaryInformation(1252, "", 0, 0) } }));
+    EXPECT_EQ(errorOf(reader, empty), SummarizerError::Case::unreadable);
 }
 
 TEST_F(QuickLookSummarizerTest, OpenDocumentSpreadsheetsAndPresentations)

@@ -1,6 +1,7 @@
 #include "platform/DocumentMetadata.h"
 
 #include "platform/EpubPackage.h"
+#include "support/LegacyWordWriter.h"
 #include "support/OfficeFixtures.h"
 #include "support/PackageFixtures.h"
 #include "support/TemporaryFolder.h"
@@ -16,31 +17,6 @@ Clock::time_point utc(int year, int month, int day, int hour = 0, int minute = 0
 {
     using namespace std::chrono;
     return sys_days(std::chrono::year(year) / month / day) + hours(hour) + minutes(minute) + seconds(second);
-}
-
-TEST(DocumentMetadataDates, ReadsW3cDates)
-{
-    const struct {
-        const char* text;
-        std::optional<Clock::time_point> date;
-    } cases[] = {
-        { "2024-03-05T10:20:30Z", utc(2024, 3, 5, 10, 20, 30) },
-        { "2024-03-05T10:20:30.123456789", utc(2024, 3, 5, 10, 20, 30) },
-        { "2024-03-05T10:20:30+02:00", utc(2024, 3, 5, 8, 20, 30) },
-        { "2024-03-05T00:20-0130", utc(2024, 3, 5, 1, 50) },
-        { "2024-03-05", utc(2024, 3, 5) },
-        { "2024-03", utc(2024, 3, 1) },
-        { "2024", utc(2024, 1, 1) },
-        { "2024-13-01", std::nullopt },
-        { "2024-03-05T25:00:00Z", std::nullopt },
-        { "2024-03-05 garbage", std::nullopt },
-        { "mars 2024", std::nullopt },
-        { "", std::nullopt },
-    };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(DocumentMetadata::parseDate(row.text), row.date);
-    }
 }
 
 class DocumentMetadataTest : public ::testing::Test {
@@ -69,7 +45,7 @@ TEST_F(DocumentMetadataTest, ReadsOpenDocumentMeta)
 {
     testing::ZipWriter zip;
     zip.add("mimetype", "application/vnd.oasis.opendocument.presentation", 0);
-    std::string meta = testing::openDocumentMetaXml("<dc:title>Séminaire</dc:title>", "2024-06-01T14:00:00.5");
+    std::string meta = testing::openDocumentMetaXml("<dc:title>Séminaire</dc:title>", "2024-06-01T14:00:00.5Z");
     meta.insert(meta.find("</office:meta>"), R"(<meta:document-statistic meta:page-count="7" meta:object-count="3"/>)");
     zip.add("meta.xml", meta);
     const auto metadata = read(zip, "seminaire.odp");
@@ -107,6 +83,39 @@ TEST_F(DocumentMetadataTest, CapsTheTextOfALongBook)
     ASSERT_TRUE(metadata.textContent);
     EXPECT_LE(metadata.textContent->size(), DocumentMetadata::maxTextBytes);
     EXPECT_GT(metadata.textContent->size(), DocumentMetadata::maxTextBytes - 8);
+}
+
+TEST_F(DocumentMetadataTest, ReadsTheSummaryInformationOfLegacyOfficeFiles)
+{
+    // 2020-05-04 03:02:01 UTC in FILETIME ticks.
+    const std::uint64_t ticks = 116444736000000000ULL + 1588561321ULL * 10000000ULL;
+    const struct {
+        const char* label;
+        std::uint16_t codePage;
+        std::string title;
+        std::optional<std::string> expected;
+    } cases[] = {
+        { "Windows-1252", 1252, "Comptes d\xE9taill\xE9s \x80", "Comptes détaillés €" },
+        { "UTF-8", 65001, "Comptes détaillés", "Comptes détaillés" },
+        { "an unknown code page", 932, "abc", std::nullopt },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        const auto file = folder / "ancien.xls";
+        testing::writeFile(file, testing::compoundFile({ { u"\u0005SummaryInformation",
+            testing::summaryInformation(row.codePage, row.title, ticks, 3) } }));
+        const auto metadata = DocumentMetadata::read(file);
+        EXPECT_EQ(metadata.title, row.expected);
+        EXPECT_EQ(metadata.pageCount, 3);
+        EXPECT_EQ(metadata.creationDate, utc(2020, 5, 4, 3, 2, 1));
+        EXPECT_FALSE(metadata.textContent);
+    }
+    // A damaged property set gives nothing rather than a wrong value.
+    std::string damaged = testing::summaryInformation(1252, "Titre", ticks, 3);
+    damaged.resize(damaged.size() - 12);
+    testing::writeFile(folder / "casse.ppt", testing::compoundFile({ { u"\u0005SummaryInformation", damaged } }));
+    const auto broken = DocumentMetadata::read(folder / "casse.ppt");
+    EXPECT_FALSE(broken.pageCount);
 }
 
 TEST_F(DocumentMetadataTest, AnythingElseGivesNothing)

@@ -4,6 +4,7 @@
 
 #include "support/ZipWriter.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct EpubBook {
 
 // An EPUB archive with its package document under OEBPS/.
 [[nodiscard]] ZipWriter epubArchive(const EpubBook& book);
+// An OLE summary information stream (as legacy Office files carry it) with a code page, a
+// title in that code page's bytes, a creation time in FILETIME ticks and a page count;
+// zero or empty values are left out.
+[[nodiscard]] std::string summaryInformation(std::uint16_t codePage, const std::string& titleBytes,
+    std::uint64_t createdTicks, std::int32_t pageCount);
 // docProps/app.xml with a count element ("Slides", "Pages") when one is given.
 [[nodiscard]] std::string appPropertiesXml(const std::string& countElement, int count);
 
