@@ -1,6 +1,6 @@
-#include "platform/DocumentMetadata.h"
+#include "extraction/DocumentMetadata.h"
 
-#include "platform/EpubPackage.h"
+#include "extraction/EpubPackage.h"
 #include "support/LegacyWordWriter.h"
 #include "support/OfficeFixtures.h"
 #include "support/PackageFixtures.h"

@@ -1,9 +1,9 @@
-#include "platform/DocumentMetadata.h"
+#include "extraction/DocumentMetadata.h"
 
 #include "extraction/CompoundFile.h"
 #include "extraction/DocumentSummarizer.h"
 #include "extraction/ZipReader.h"
-#include "platform/EpubPackage.h"
+#include "extraction/EpubPackage.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/XmlEventParser.h"
 #include "text/Iso8601.h"
