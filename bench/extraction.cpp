@@ -5,10 +5,14 @@
 // Prints one row per file and writes the same as JSON next to this program
 // (extraction.json), or to the path given as the first argument. LUMARO_BENCH_ONLY=<text>
 // measures only the files whose label holds that text.
+#include "extraction/AudioSummarizer.h"
+#include "extraction/DocumentSummarizer.h"
 #include "extraction/ImageSummarizer.h"
+#include "extraction/PDFSummarizer.h"
 #include "extraction/QuickLookSummarizer.h"
 #include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
+#include "extraction/VideoSummarizer.h"
 #include "text/Json.h"
 
 #include <array>
@@ -157,6 +161,12 @@ ContentSummary summarizeWithOurs(const fs::path& file)
         if (error.errorCase() != SummarizerError::Case::unsupportedType || !route)
             throw;
         switch (*route) {
+        case Summarizer::Route::pdf:
+            return PDFSummarizer(ImageSummarizer(recognitionLanguages)).summarize(file);
+        case Summarizer::Route::document:
+            return DocumentSummarizer {}.summarize(file);
+        case Summarizer::Route::video:
+            return VideoSummarizer(ImageSummarizer(recognitionLanguages), AudioSummarizer {}).summarize(file);
         case Summarizer::Route::image:
             return ImageSummarizer(recognitionLanguages).summarize(file);
         case Summarizer::Route::quickLook:
@@ -488,7 +498,7 @@ std::vector<Item> buildCorpus(const fs::path& folder)
     writeBytes(at("scanned-page.pdf"), scannedPdf(at("scan.jpg"), 1654, 2339));
     items.push_back({ "scanned page (PDF)", at("scanned-page.pdf"),
         { { "pdftotext", "-f", "1", "-l", "1", at("scanned-page.pdf").string(), "-" },
-            { "pdftoppm", "-f", "1", "-l", "1", "-r", "200", "-gray", "-png", at("scanned-page.pdf").string(), at("scanned-render").string() },
+            { "pdftoppm", "-f", "1", "-l", "1", "-scale-to", "2200", "-png", at("scanned-page.pdf").string(), at("scanned-render").string() },
             { "tesseract", at("scanned-render-1.png").string(), "-", "-l", "fra+eng" } } });
 
     mustRun({ "convert", "-size", "1920x1080", "xc:#f2f2f2", "-fill", "#202020", "-font", font, "-pointsize", "24",
@@ -531,9 +541,10 @@ std::vector<Item> buildCorpus(const fs::path& folder)
         "drawtext=fontfile=" + font + ":text='Quarterly report of the water authority':fontsize=44:fontcolor=black:x=60:y=300",
         "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", at("video.mp4").string() });
     std::vector<std::vector<std::string>> video;
+    // The frames the video reader reads: at a tenth, 35 %, 65 % and 90 % of the duration.
     for (int i = 0; i < 4; ++i) {
         const std::string frame = at("frame-" + std::to_string(i) + ".png").string();
-        video.push_back({ "ffmpeg", "-y", "-loglevel", "error", "-ss", std::to_string(1.25 + 2.5 * i), "-i",
+        video.push_back({ "ffmpeg", "-y", "-loglevel", "error", "-ss", std::to_string(std::array { 1.0, 3.5, 6.5, 9.0 }[static_cast<std::size_t>(i)]), "-i",
             at("video.mp4").string(), "-frames:v", "1", frame });
         video.push_back({ "tesseract", frame, "-", "-l", "fra+eng" });
     }
