@@ -579,13 +579,17 @@ fs::path outputPath(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Tesseract's OpenMP threads spin against each other and any other load; one thread on
+    // both sides keeps the comparison about the work itself. An explicit setting is kept.
+    setenv("OMP_THREAD_LIMIT", "1", 0);
     std::string pattern = (fs::temp_directory_path() / "lumaro-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         return 1;
     }
     const fs::path folder = pattern;
-    std::cout << "building the corpus in " << folder.string() << std::endl;
+    std::cout << "building the corpus in " << folder.string() << " (OMP_THREAD_LIMIT=" << std::getenv("OMP_THREAD_LIMIT")
+              << ")" << std::endl;
     const auto items = buildCorpus(folder);
     warmCaches();
 
@@ -625,7 +629,10 @@ int main(int argc, char** argv)
     }
 
     const fs::path output = outputPath(argc, argv);
-    std::ofstream(output) << Json { { "files", rows } }.dump(2) << '\n';
+    Json report = Json::object();
+    report["ompThreadLimit"] = std::getenv("OMP_THREAD_LIMIT");
+    report["files"] = std::move(rows);
+    std::ofstream(output) << report.dump(2) << '\n';
     std::cout << "written to " << output.string() << std::endl;
     // LUMARO_BENCH_KEEP keeps the corpus for a look at the files.
     if (std::getenv("LUMARO_BENCH_KEEP") == nullptr) {
