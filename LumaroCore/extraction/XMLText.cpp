@@ -107,8 +107,10 @@ std::vector<std::string> paragraphs(std::string_view xml, const std::string& par
 }
 
 std::vector<std::string> paragraphs(std::string_view xml, const std::vector<std::string>& paragraphNames,
-    const std::optional<std::string>& runName)
+    const std::optional<std::string>& runName, std::optional<std::size_t> maxVisible)
 {
+    if (maxVisible)
+        return run(xml, Collector(paragraphNames, runName, Collector::Bound { .paragraphs = *maxVisible }));
     return run(xml, Collector(paragraphNames, runName));
 }
 

@@ -28,11 +28,12 @@ inline constexpr std::size_t maxSheetRows = 40;
 
 // Texts of all paragraphs in document order, untrimmed, empty ones included. With a run
 // name only character data inside runs counts. Several paragraph names count as one kind
-// (OpenDocument headings and paragraphs in document order).
+// (OpenDocument headings and paragraphs in document order). With maxVisible, only
+// paragraphs with visible text are kept, and reading stops once that many are found.
 [[nodiscard]] std::vector<std::string> paragraphs(std::string_view xml, const std::string& paragraph,
     const std::optional<std::string>& run);
 [[nodiscard]] std::vector<std::string> paragraphs(std::string_view xml, const std::vector<std::string>& paragraphNames,
-    const std::optional<std::string>& run);
+    const std::optional<std::string>& run, std::optional<std::size_t> maxVisible = std::nullopt);
 // The attribute's value on every element of that name that carries it, in document order.
 [[nodiscard]] std::vector<std::string> attributeValues(std::string_view xml, const std::string& element,
     const std::string& attribute);

@@ -4,7 +4,6 @@
 #include "files/RenameError.h"
 #include "platform/ContinuousClock.h"
 #include "platform/DirectoryEvents.h"
-#include "platform/DirectoryListing.h"
 #include "platform/EventNotifier.h"
 #include "platform/Poll.h"
 #include "platform/ThreadName.h"
@@ -14,7 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
-#include <vector>
+#include <system_error>
 
 namespace lumaro {
 
@@ -67,7 +66,7 @@ public:
 private:
     void setUp()
     {
-        const auto listing = listDirectory(url_);
+        const auto listing = files_.list(url_);
         if (!listing)
             return; // nothing known: the first good scan reports every entry
         known_ = std::set<std::string>(listing->begin(), listing->end());
@@ -123,7 +122,7 @@ private:
 
     void scan()
     {
-        const auto listing = listDirectory(url_);
+        const auto listing = files_.list(url_);
         if (!listing)
             return; // a failed listing changes nothing, so the next one reports no old entry as new
         for (const std::string& name : *listing) {
@@ -279,9 +278,15 @@ std::shared_ptr<EntryStream> FolderWatcher::start()
     std::promise<void> setUpDone;
     auto setUp = setUpDone.get_future();
     auto loop = std::make_unique<Loop>(*this, std::move(events), stream);
-    thread_ = std::thread([loop = std::move(loop), setUpDone = std::move(setUpDone)]() mutable {
-        loop->run(std::move(setUpDone));
-    });
+    try {
+        thread_ = std::thread([loop = std::move(loop), setUpDone = std::move(setUpDone)]() mutable {
+            loop->run(std::move(setUpDone));
+        });
+    } catch (const std::system_error& error) {
+        std::lock_guard lock(control_->mutex);
+        control_->running = false;
+        throw RenameError::system(error.code().value());
+    }
     setUp.wait();
 
     std::weak_ptr<Control> control = control_;

@@ -155,7 +155,8 @@ std::string FoundationNameGenerator::prompt(const ContentSummary& summary) const
 
 std::string FoundationNameGenerator::generateTitle(const ContentSummary& summary, std::stop_token stop)
 {
-    const Availability answer = availability(language, *model, stop);
+    const Availability answer = model ? availability(language, *model, stop)
+                                      : Availability::unavailable(text::localized("Modèle indisponible."));
     if (!answer.isAvailable())
         throw NameGenerationError::modelUnavailable(answer.reason());
     if (!ActiveGeneration::shared().tryStart())
@@ -186,6 +187,10 @@ std::string FoundationNameGenerator::generateTitle(const ContentSummary& summary
         });
 }
 
-void FoundationNameGenerator::prewarm() const { model->prewarm(instructions()); }
+void FoundationNameGenerator::prewarm() const
+{
+    if (model)
+        model->prewarm(instructions());
+}
 
 } // namespace lumaro

@@ -43,6 +43,7 @@ public:
 
     std::string language;
     std::chrono::nanoseconds timeout;
+    // Without one, the model is unavailable.
     std::shared_ptr<ModelServer> model;
 
     // Asks the server (within its own short limit). Throws only CancellationError.
@@ -58,6 +59,8 @@ public:
 
     // The generator's answer length, in tokens.
     static constexpr int maxResponseTokens = 64;
+    // The timeout the application gives the generator of each job.
+    static constexpr std::chrono::seconds standardTimeout { 8 };
 };
 
 } // namespace lumaro

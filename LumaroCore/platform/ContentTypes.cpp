@@ -64,6 +64,8 @@ const std::map<std::string, std::string, std::less<>>& identifierTable()
         { "com.apple.iwork.pages.sffpages", "application/vnd.apple.pages" },
         { "com.apple.iwork.numbers.sffnumbers", "application/vnd.apple.numbers" },
         { "org.idpf.epub-container", "application/epub+zip" },
+        { "org.oasis-open.opendocument.spreadsheet", "application/vnd.oasis.opendocument.spreadsheet" },
+        { "org.oasis-open.opendocument.presentation", "application/vnd.oasis.opendocument.presentation" },
     };
     return table;
 }

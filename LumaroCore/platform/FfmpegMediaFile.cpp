@@ -121,16 +121,16 @@ int quarterTurns(const AVStream* stream)
     return static_cast<int>(std::lround(clockwise / 90.0)) % 4;
 }
 
-MediaFile::Frame rotated(MediaFile::Frame frame, int turns)
+Bitmap rotated(Bitmap frame, int turns)
 {
     if (turns == 0)
         return frame;
     const std::int64_t w = frame.width;
     const std::int64_t h = frame.height;
-    MediaFile::Frame out;
-    out.width = turns == 2 ? w : h;
-    out.height = turns == 2 ? h : w;
-    out.rgb.resize(frame.rgb.size());
+    Bitmap out;
+    out.width = static_cast<int>(turns == 2 ? w : h);
+    out.height = static_cast<int>(turns == 2 ? h : w);
+    out.pixels.resize(frame.pixels.size());
     for (std::int64_t y = 0; y < h; ++y) {
         for (std::int64_t x = 0; x < w; ++x) {
             std::int64_t nx = 0;
@@ -140,8 +140,8 @@ MediaFile::Frame rotated(MediaFile::Frame frame, int turns)
             case 2: nx = w - 1 - x; ny = h - 1 - y; break;
             default: nx = y; ny = w - 1 - x; break;
             }
-            std::memcpy(&out.rgb[static_cast<std::size_t>((ny * out.width + nx) * 3)],
-                &frame.rgb[static_cast<std::size_t>((y * w + x) * 3)], 3);
+            std::memcpy(&out.pixels[static_cast<std::size_t>((ny * out.width + nx) * Bitmap::channels)],
+                &frame.pixels[static_cast<std::size_t>((y * w + x) * Bitmap::channels)], Bitmap::channels);
         }
     }
     return out;
@@ -240,7 +240,7 @@ struct MediaFile::Impl {
         return static_cast<double>(timestamp - start) * av_q2d(stream->time_base);
     }
 
-    [[nodiscard]] std::optional<Frame> toRgb(const AVFrame* frame, int turns) const
+    [[nodiscard]] std::optional<Bitmap> toRgb(const AVFrame* frame, int turns) const
     {
         const std::int64_t w = frame->width;
         const std::int64_t h = frame->height;
@@ -251,11 +251,11 @@ struct MediaFile::Impl {
             SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!scaler)
             return std::nullopt;
-        Frame out;
-        out.width = w;
-        out.height = h;
-        out.rgb.resize(static_cast<std::size_t>(w * h * 3));
-        std::uint8_t* planes[4] = { out.rgb.data(), nullptr, nullptr, nullptr };
+        Bitmap out;
+        out.width = frame->width;
+        out.height = frame->height;
+        out.pixels.resize(static_cast<std::size_t>(w * h * Bitmap::channels));
+        std::uint8_t* planes[4] = { out.pixels.data(), nullptr, nullptr, nullptr };
         int strides[4] = { static_cast<int>(w * 3), 0, 0, 0 };
         if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) != frame->height)
             return std::nullopt;
@@ -369,7 +369,7 @@ bool MediaFile::hasAudioTrack() const { return impl_->audioStream >= 0; }
 bool MediaFile::hasVideoTrack() const { return impl_->videoStream >= 0; }
 bool MediaFile::interrupted() const { return impl_->interrupted(); }
 
-std::optional<MediaFile::Frame> MediaFile::frame(double seconds)
+std::optional<Bitmap> MediaFile::frame(double seconds)
 {
     Impl& impl = *impl_;
     if (impl.videoStream < 0 || impl.interrupted() || !std::isfinite(seconds))
@@ -401,7 +401,7 @@ std::optional<MediaFile::Frame> MediaFile::frame(double seconds)
     bool haveLast = false;
     const int turns = quarterTurns(stream);
 
-    auto drain = [&]() -> std::optional<Frame> {
+    auto drain = [&]() -> std::optional<Bitmap> {
         while (avcodec_receive_frame(codec, decoded.get()) == 0) {
             const double at = impl.seconds(stream, decoded->best_effort_timestamp);
             if (at >= target - frameTolerance)

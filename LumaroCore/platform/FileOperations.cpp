@@ -1,5 +1,7 @@
 #include "platform/FileOperations.h"
 
+#include "platform/DirectoryListing.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <stdio.h>
@@ -60,6 +62,11 @@ int FileOperations::setAttribute(const std::filesystem::path& path, const char* 
     std::size_t size) const
 {
     return ::lsetxattr(path.c_str(), name, value, size, 0) == 0 ? 0 : errno;
+}
+
+std::optional<std::vector<std::string>> FileOperations::list(const std::filesystem::path& folder) const
+{
+    return listDirectory(folder);
 }
 
 const FileOperations& FileOperations::system()

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace lumaro {
 
@@ -53,6 +55,9 @@ public:
     // lsetxattr, creating or replacing: 0 or the errno.
     [[nodiscard]] virtual int setAttribute(const std::filesystem::path& path, const char* name, const void* value,
         std::size_t size) const;
+
+    // The names of a folder's direct entries in byte order; nothing when it cannot be read.
+    [[nodiscard]] virtual std::optional<std::vector<std::string>> list(const std::filesystem::path& folder) const;
 
     // The real calls.
     [[nodiscard]] static const FileOperations& system();

@@ -9,6 +9,7 @@
 // that cannot be read as media; afterwards failures are absences.
 #pragma once
 
+#include "platform/Bitmap.h"
 #include "platform/ContinuousClock.h"
 
 #include <chrono>
@@ -27,13 +28,6 @@ namespace lumaro {
 
 class MediaFile {
 public:
-    // Packed RGB, three bytes per pixel, rows top to bottom.
-    struct Frame {
-        std::int64_t width = 0;
-        std::int64_t height = 0;
-        std::vector<std::uint8_t> rgb;
-    };
-
     static constexpr int speechSampleRate = 16000;
     // A frame may be any one within this many seconds of the requested time.
     static constexpr double frameTolerance = 0.5;
@@ -63,7 +57,7 @@ public:
 
     // The frame nearest the time within the tolerance (the last one when the stream ends
     // first), rotated as the track's display matrix says; absent when none can be decoded.
-    [[nodiscard]] std::optional<Frame> frame(double seconds);
+    [[nodiscard]] std::optional<Bitmap> frame(double seconds);
     // Decodes the first audio track from its start; stops after the first decoded frame that
     // starts later than windowSeconds (0 or less: the whole track), at the deadline or on stop.
     // False when there is no audio track or it cannot be decoded at all.

@@ -42,7 +42,10 @@ public:
         return "ModelServerError";
     }
 
-    friend bool operator==(const ModelServerError&, const ModelServerError&) = default;
+    friend bool operator==(const ModelServerError& a, const ModelServerError& b)
+    {
+        return a.case_ == b.case_ && a.status_ == b.status_;
+    }
 
 private:
     ModelServerError(Case c, long status) : case_(c), status_(status) { }

@@ -1,6 +1,7 @@
 #include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
 #include "platform/ContentTypes.h"
+#include "support/ExternalTool.h"
 #include "support/MediaFixtures.h"
 #include "support/TemporaryFolder.h"
 #include "support/ZipWriter.h"

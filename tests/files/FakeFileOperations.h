@@ -4,6 +4,7 @@
 
 #include "platform/FileOperations.h"
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -16,6 +17,8 @@ public:
     std::function<std::optional<int>(const Path&, const Path&)> onRename;
     std::function<std::optional<int>(const Path&)> onUnlink;
     std::function<std::optional<int>(const Path&)> onSetAttribute;
+    std::function<bool()> listingFails;
+    mutable std::atomic<int> listings = 0;
     mutable int renames = 0;
     mutable int links = 0;
 
@@ -52,6 +55,13 @@ public:
             if (auto result = onSetAttribute(path))
                 return *result;
         return FileOperations::setAttribute(path, name, value, size);
+    }
+    std::optional<std::vector<std::string>> list(const Path& folder) const override
+    {
+        ++listings;
+        if (listingFails && listingFails())
+            return std::nullopt;
+        return FileOperations::list(folder);
     }
 };
 

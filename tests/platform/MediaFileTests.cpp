@@ -94,7 +94,7 @@ TEST(MediaFileTest, givesFramesAtTheirSize)
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->width, 320);
         EXPECT_EQ(frame->height, 240);
-        EXPECT_EQ(frame->rgb.size(), 320u * 240u * 3u);
+        EXPECT_EQ(frame->pixels.size(), 320u * 240u * 3u);
     }
 }
 
@@ -126,14 +126,14 @@ TEST(MediaFileTest, appliesTheDisplayMatrixRotation)
         EXPECT_EQ(frame->width, degrees == 180 ? 96 : 64);
         EXPECT_EQ(frame->height, degrees == 180 ? 64 : 96);
         const auto expected = referenceFrame(turned, folder / "reference.rgb");
-        ASSERT_EQ(expected.size(), frame->rgb.size());
+        ASSERT_EQ(expected.size(), frame->pixels.size());
         // Compare the centres of the four quadrants, far from the blurry colour edges.
         for (auto [fx, fy] : { std::pair { 0.25, 0.25 }, { 0.75, 0.25 }, { 0.25, 0.75 }, { 0.75, 0.75 } }) {
             const auto x = static_cast<std::size_t>(fx * static_cast<double>(frame->width));
             const auto y = static_cast<std::size_t>(fy * static_cast<double>(frame->height));
             const std::size_t at = (y * static_cast<std::size_t>(frame->width) + x) * 3;
             for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(frame->rgb[at + c], expected[at + c], 40) << fx << "," << fy;
+                EXPECT_NEAR(frame->pixels[at + c], expected[at + c], 40) << fx << "," << fy;
         }
     }
 }

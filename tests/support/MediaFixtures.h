@@ -8,9 +8,6 @@
 
 namespace lumaro::testing {
 
-// Runs a program with arguments; true when it exits with status 0. Its output is discarded.
-bool runTool(const std::vector<std::string>& argv);
-
 // Speech synthesised by espeak-ng as a WAV file ("en-us", "fr").
 std::filesystem::path speechWav(const std::filesystem::path& file, const std::string& voice, const std::string& words);
 // ffmpeg -y -loglevel error <arguments> <file>.

@@ -1,0 +1,188 @@
+#include "extraction/CompoundFile.h"
+
+#include <string_view>
+
+namespace lumaro {
+
+namespace {
+
+constexpr std::string_view signature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+constexpr std::uint32_t endOfChain = 0xFFFFFFFE;
+constexpr std::uint32_t maxRegularSector = 0xFFFFFFFA;
+// Legacy documents are far below this; it bounds the tables read into memory.
+constexpr std::int64_t maxTableBytes = 16 * 1024 * 1024;
+
+std::uint32_t u32(std::string_view bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+std::uint16_t u16(std::string_view bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+void appendEntries(std::vector<std::uint32_t>& table, std::string_view sector)
+{
+    for (std::size_t at = 0; at + 4 <= sector.size(); at += 4)
+        table.push_back(u32(sector, at));
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint32_t>> CompoundFile::chain(const std::vector<std::uint32_t>& table,
+    std::uint32_t start) const
+{
+    std::vector<std::uint32_t> sectors;
+    for (std::uint32_t s = start; s != endOfChain;) {
+        if (s > maxRegularSector || s >= table.size() || sectors.size() >= table.size())
+            return std::nullopt; // outside the table, or a loop
+        sectors.push_back(s);
+        s = table[s];
+    }
+    return sectors;
+}
+
+std::optional<std::string> CompoundFile::readChain(const std::vector<std::uint32_t>& sectors, std::int64_t size) const
+{
+    if (size < 0 || size > static_cast<std::int64_t>(sectors.size()) * sectorSize_)
+        return std::nullopt;
+    std::string out;
+    out.reserve(static_cast<std::size_t>(size));
+    for (const std::uint32_t s : sectors) {
+        if (static_cast<std::int64_t>(out.size()) >= size)
+            break;
+        const std::int64_t offset = (static_cast<std::int64_t>(s) + 1) * sectorSize_;
+        const auto wanted = std::min<std::int64_t>(sectorSize_, size - static_cast<std::int64_t>(out.size()));
+        const auto bytes = file_.read(offset, static_cast<std::size_t>(wanted));
+        if (!bytes || static_cast<std::int64_t>(bytes->size()) != wanted)
+            return std::nullopt;
+        out += *bytes;
+    }
+    return out;
+}
+
+std::optional<CompoundFile> CompoundFile::open(ReadOnlyFile file)
+{
+    const auto header = file.read(0, 512);
+    if (!header || header->size() != 512 || std::string_view(*header).substr(0, 8) != signature)
+        return std::nullopt;
+    CompoundFile cf(std::move(file));
+    const std::uint16_t sectorShift = u16(*header, 0x1E);
+    const std::uint16_t miniShift = u16(*header, 0x20);
+    if ((sectorShift != 9 && sectorShift != 12) || miniShift != 6)
+        return std::nullopt;
+    cf.sectorSize_ = 1u << sectorShift;
+    cf.miniSectorSize_ = 1u << miniShift;
+    cf.miniCutoff_ = u32(*header, 0x38);
+    const std::uint32_t fatSectors = u32(*header, 0x2C);
+    const std::uint32_t directoryStart = u32(*header, 0x30);
+    const std::uint32_t miniFatStart = u32(*header, 0x3C);
+    std::uint32_t difatSector = u32(*header, 0x44);
+    const std::uint32_t difatSectors = u32(*header, 0x48);
+    if (static_cast<std::int64_t>(fatSectors) * cf.sectorSize_ > maxTableBytes)
+        return std::nullopt;
+
+    // The FAT's own sectors: 109 in the header, the rest in the DIFAT chain.
+    std::vector<std::uint32_t> fatLocations;
+    for (std::size_t i = 0; i < 109 && fatLocations.size() < fatSectors; ++i)
+        fatLocations.push_back(u32(*header, 0x4C + 4 * i));
+    for (std::uint32_t d = 0; d < difatSectors && fatLocations.size() < fatSectors; ++d) {
+        if (difatSector > maxRegularSector)
+            return std::nullopt;
+        const auto sector = cf.file_.read((static_cast<std::int64_t>(difatSector) + 1) * cf.sectorSize_, cf.sectorSize_);
+        if (!sector || sector->size() != cf.sectorSize_)
+            return std::nullopt;
+        for (std::size_t at = 0; at + 4 < sector->size() && fatLocations.size() < fatSectors; at += 4)
+            fatLocations.push_back(u32(*sector, at));
+        difatSector = u32(*sector, sector->size() - 4);
+    }
+    if (fatLocations.size() != fatSectors)
+        return std::nullopt;
+    for (const std::uint32_t s : fatLocations) {
+        if (s > maxRegularSector)
+            return std::nullopt;
+        const auto sector = cf.file_.read((static_cast<std::int64_t>(s) + 1) * cf.sectorSize_, cf.sectorSize_);
+        if (!sector || sector->size() != cf.sectorSize_)
+            return std::nullopt;
+        appendEntries(cf.fat_, *sector);
+    }
+
+    const auto directorySectors = cf.chain(cf.fat_, directoryStart);
+    if (!directorySectors || static_cast<std::int64_t>(directorySectors->size()) * cf.sectorSize_ > maxTableBytes)
+        return std::nullopt;
+    const auto directory = cf.readChain(*directorySectors,
+        static_cast<std::int64_t>(directorySectors->size()) * cf.sectorSize_);
+    if (!directory)
+        return std::nullopt;
+    for (std::size_t at = 0; at + 128 <= directory->size(); at += 128) {
+        Entry entry;
+        const std::uint16_t nameBytes = std::min<std::uint16_t>(u16(*directory, at + 0x40), 64);
+        for (std::size_t i = 0; i + 1 < nameBytes; i += 2) {
+            const char16_t unit = u16(*directory, at + i);
+            if (unit == 0)
+                break;
+            entry.name.push_back(unit);
+        }
+        entry.type = static_cast<std::uint8_t>((*directory)[at + 0x42]);
+        entry.start = u32(*directory, at + 0x74);
+        entry.size = u32(*directory, at + 0x78); // the high half is zero in files of our size
+        cf.entries_.push_back(std::move(entry));
+    }
+    if (cf.entries_.empty() || cf.entries_.front().type != 5)
+        return std::nullopt;
+
+    // The mini stream (small streams) lives in the root entry's chain.
+    if (miniFatStart != endOfChain) {
+        const auto miniFatSectors = cf.chain(cf.fat_, miniFatStart);
+        if (!miniFatSectors || static_cast<std::int64_t>(miniFatSectors->size()) * cf.sectorSize_ > maxTableBytes)
+            return std::nullopt;
+        const auto table = cf.readChain(*miniFatSectors, static_cast<std::int64_t>(miniFatSectors->size()) * cf.sectorSize_);
+        if (!table)
+            return std::nullopt;
+        appendEntries(cf.miniFat_, *table);
+        const Entry& root = cf.entries_.front();
+        const auto rootSectors = cf.chain(cf.fat_, root.start);
+        if (!rootSectors || root.size > maxTableBytes)
+            return std::nullopt;
+        auto mini = cf.readChain(*rootSectors, root.size);
+        if (!mini)
+            return std::nullopt;
+        cf.miniStream_ = std::move(*mini);
+    }
+    return cf;
+}
+
+std::optional<std::string> CompoundFile::stream(const std::u16string& name, std::int64_t maxBytes) const
+{
+    for (const Entry& entry : entries_) {
+        if (entry.type != 2 || entry.name != name)
+            continue;
+        if (entry.size > maxBytes)
+            return std::nullopt;
+        if (entry.size >= miniCutoff_) {
+            const auto sectors = chain(fat_, entry.start);
+            return sectors ? readChain(*sectors, entry.size) : std::nullopt;
+        }
+        const auto sectors = chain(miniFat_, entry.start);
+        if (!sectors)
+            return std::nullopt;
+        std::string out;
+        for (const std::uint32_t s : *sectors) {
+            const std::size_t offset = static_cast<std::size_t>(s) * miniSectorSize_;
+            if (offset >= miniStream_.size())
+                return std::nullopt;
+            out += miniStream_.substr(offset, miniSectorSize_);
+        }
+        if (static_cast<std::int64_t>(out.size()) < entry.size)
+            return std::nullopt;
+        out.resize(static_cast<std::size_t>(entry.size));
+        return out;
+    }
+    return std::nullopt;
+}
+
+} // namespace lumaro

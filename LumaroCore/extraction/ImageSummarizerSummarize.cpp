@@ -1,0 +1,88 @@
+#include "extraction/ImageMetadata.h"
+#include "extraction/ImageSummarizer.h"
+#include "extraction/SummarizerError.h"
+#include "extraction/WholeFile.h"
+#include "naming/DocumentPeriodExtractor.h"
+#include "naming/GenericNameDetector.h"
+#include "platform/FileDates.h"
+#include "platform/ImageDecoder.h"
+#include "platform/ImageProperties.h"
+#include "text/Unicode.h"
+
+namespace lumaro {
+
+namespace {
+
+std::string joinedLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines) {
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text += line;
+    }
+    return text;
+}
+
+bool screenshotByCommentOrName(const std::filesystem::path& url, const std::optional<std::string>& userComment)
+{
+    if (userComment && text::containsIgnoringCase(*userComment, "screenshot")) {
+        return true;
+    }
+    return GenericNameDetector::hasScreenshotPrefix(url.stem().string());
+}
+
+} // namespace
+
+bool ImageSummarizer::isScreenshot(const std::filesystem::path& url, const std::optional<std::string>& userComment)
+{
+    return ImageMetadata(url).isScreenCapture || screenshotByCommentOrName(url, userComment);
+}
+
+bool ImageSummarizer::isScreenshot(const std::filesystem::path& url, const ImageMetadata& metadata)
+{
+    return metadata.isScreenCapture || screenshotByCommentOrName(url, metadata.userComment);
+}
+
+ContentSummary ImageSummarizer::summarize(const std::filesystem::path& url, std::stop_token stop) const
+{
+    // One open and one read serve the metadata, the recognition and the classification.
+    const auto content = readWholeFile(url, maxFileBytes);
+    if (!content) {
+        throw SummarizerError::unreadable(url);
+    }
+    const ImageProperties properties = ImageProperties::read(bytesOf(*content));
+    const ImageMetadata metadata(properties);
+    const auto bitmap = ImageDecoder::decode(bytesOf(*content), properties.orientation);
+    if (!bitmap) {
+        throw SummarizerError::unreadable(url);
+    }
+
+    ContentSummary summary;
+    summary.lines = recognizeText(*bitmap, stop);
+    try {
+        const auto classifier = ImageClassifier::system();
+        if (classifier->isAvailable()) {
+            summary.labels = labels(classifier->classify(*bitmap, stop));
+        }
+    } catch (const std::exception&) {
+        summary.labels.clear();
+    }
+    if (isScreenshot(url, metadata)) {
+        summary.kind = ContentSummary::Kind::screenshot;
+    } else if (metadata.hasCameraMetadata) {
+        summary.kind = ContentSummary::Kind::photo;
+    } else {
+        summary.kind = ContentSummary::Kind::image;
+    }
+    summary.pixelWidth = metadata.width;
+    summary.pixelHeight = metadata.height;
+    summary.date = metadata.dateTaken ? metadata.dateTaken : FileDates::date(url);
+    summary.textFromOCR = true;
+    // Month names alone do not count in pictures, whose recognised text is too noisy.
+    summary.period = DocumentPeriodExtractor::detect(joinedLines(summary.lines), false);
+    return summary;
+}
+
+} // namespace lumaro

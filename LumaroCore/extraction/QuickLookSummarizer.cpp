@@ -1,0 +1,271 @@
+#include "extraction/QuickLookSummarizer.h"
+
+#include "extraction/CleanDocumentTitle.h"
+#include "extraction/QuickLookSession.h"
+#include "extraction/Summarizer.h"
+#include "extraction/SummarizerError.h"
+#include "extraction/XMLText.h"
+#include "naming/DocumentPeriodExtractor.h"
+#include "naming/GenericNameDetector.h"
+#include "platform/ContentTypes.h"
+#include "platform/DocumentMetadata.h"
+#include "platform/FileDates.h"
+#include "platform/ReadOnlyFile.h"
+#include "text/Regex.h"
+#include "text/Unicode.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <thread>
+
+namespace lumaro {
+
+namespace {
+
+const std::array<std::string_view, 11>& supportedIdentifiers()
+{
+    static constexpr std::array<std::string_view, 11> identifiers {
+        "org.openxmlformats.spreadsheetml.sheet",
+        "com.microsoft.excel.xls",
+        "org.openxmlformats.presentationml.presentation",
+        "com.microsoft.powerpoint.ppt",
+        "com.apple.keynote.key",
+        "com.apple.iwork.keynote.sffkey",
+        "com.apple.iwork.pages.sffpages",
+        "com.apple.iwork.numbers.sffnumbers",
+        "org.idpf.epub-container",
+        // The Linux office suite's own formats take the same road.
+        "org.oasis-open.opendocument.spreadsheet",
+        "org.oasis-open.opendocument.presentation",
+    };
+    return identifiers;
+}
+
+using Format = std::pair<ContentSummary::Kind, std::optional<std::string>>;
+
+const std::map<std::string, Format, std::less<>>& formatTable()
+{
+    static const std::map<std::string, Format, std::less<>> table = [] {
+        using Kind = ContentSummary::Kind;
+        const std::array<std::pair<std::string_view, Format>, 11> rows { {
+            { "org.openxmlformats.spreadsheetml.sheet", { Kind::spreadsheet, "Excel" } },
+            { "com.microsoft.excel.xls", { Kind::spreadsheet, "Excel" } },
+            { "com.apple.iwork.numbers.sffnumbers", { Kind::spreadsheet, "Numbers" } },
+            { "org.openxmlformats.presentationml.presentation", { Kind::presentation, "PowerPoint" } },
+            { "com.microsoft.powerpoint.ppt", { Kind::presentation, "PowerPoint" } },
+            { "com.apple.keynote.key", { Kind::presentation, "Keynote" } },
+            { "com.apple.iwork.keynote.sffkey", { Kind::presentation, "Keynote" } },
+            { "com.apple.iwork.pages.sffpages", { Kind::document, "Pages" } },
+            { "org.idpf.epub-container", { Kind::ebook, "EPUB" } },
+            { "org.oasis-open.opendocument.spreadsheet", { Kind::spreadsheet, "OpenDocument" } },
+            { "org.oasis-open.opendocument.presentation", { Kind::presentation, "OpenDocument" } },
+        } };
+        std::map<std::string, Format, std::less<>> byType;
+        for (const auto& [identifier, format] : rows) {
+            if (const auto type = ContentTypes::withIdentifier(identifier))
+                byType.emplace(type->identifier, format);
+        }
+        return byType;
+    }();
+    return table;
+}
+
+// Titles and declared text come from file content: bound the matching time.
+const text::Regex& defaultSheetName()
+{
+    static const text::Regex regex("^(diapositive|feuille|sheet|slide|page|presentation|présentation)\\s*\\d*$",
+        { .timeLimitSteps = 50 });
+    return regex;
+}
+
+std::string joined(const std::vector<std::string>& lines, std::string_view separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += lines[i];
+    }
+    return out;
+}
+
+bool isBlank(std::string_view character)
+{
+    const std::u32string scalars = text::scalars(character);
+    return scalars.empty() || text::isWhitespace(character) || text::isNewlineScalar(scalars.front());
+}
+
+std::size_t nonBlankCharacters(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const auto& character : text::characters(text)) {
+        if (!isBlank(character))
+            ++count;
+    }
+    return count;
+}
+
+// Split at every line break, trimmed of spaces and tabs, empty pieces dropped.
+std::vector<std::string> declaredLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    for (const auto& piece : text::splitLines(text)) {
+        std::string line = text::trimmed(piece);
+        if (!line.empty())
+            lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+} // namespace
+
+const std::vector<ContentType>& QuickLookSummarizer::supportedTypes()
+{
+    static const std::vector<ContentType> types = [] {
+        std::vector<ContentType> list;
+        for (const auto identifier : supportedIdentifiers()) {
+            if (auto type = ContentTypes::withIdentifier(identifier))
+                list.push_back(std::move(*type));
+        }
+        return list;
+    }();
+    return types;
+}
+
+const std::set<std::string, std::less<>>& QuickLookSummarizer::placeholderTitles()
+{
+    static const std::set<std::string, std::less<>> titles {
+        "sans titre", "untitled", "présentation powerpoint", "presentation powerpoint", "powerpoint presentation",
+        "diapositive", "feuille1", "feuille 1", "sheet1", "sheet 1", "feuille de calcul", "classeur",
+        "présentation", "presentation", "slide", "diapositive 1", "document1", "document 1", "book", "livre",
+    };
+    return titles;
+}
+
+bool QuickLookSummarizer::canHandle(const std::filesystem::path& url)
+{
+    const auto type = Summarizer::contentType(url);
+    if (!type)
+        return false;
+    const auto& types = supportedTypes();
+    return std::any_of(types.begin(), types.end(),
+        [&](const ContentType& supported) { return ContentTypes::conforms(*type, supported); });
+}
+
+std::pair<ContentSummary::Kind, std::optional<std::string>> QuickLookSummarizer::format(
+    const std::optional<ContentType>& type)
+{
+    if (type) {
+        const auto& table = formatTable();
+        if (const auto found = table.find(type->identifier); found != table.end())
+            return found->second;
+    }
+    return { ContentSummary::Kind::document, std::nullopt };
+}
+
+std::optional<std::string> QuickLookSummarizer::usableTitle(std::optional<std::string_view> title,
+    const std::filesystem::path& url)
+{
+    auto cleaned = cleanDocumentTitle(title);
+    if (!cleaned)
+        return std::nullopt;
+    const std::string key = GenericNameDetector::normalize(*cleaned);
+    if (placeholderTitles().contains(key) || defaultSheetName().contains(key))
+        return std::nullopt;
+    if (GenericNameDetector::normalize(url.stem().string()) == key)
+        return std::nullopt;
+    return cleaned;
+}
+
+std::optional<Bitmap> QuickLookSummarizer::thumbnail(const std::filesystem::path& of, ContinuousClock::duration timeout,
+    std::stop_token stop)
+{
+    ThumbnailRequest request;
+    request.file = of;
+    if (const auto type = Summarizer::contentType(of))
+        request.mimeType = type->identifier;
+    request.size = thumbnailSize;
+    QuickLookSession session(std::move(request));
+    // The sleeper cancels the session when the time is up, and also when it is itself
+    // stopped because the thumbnail came first; the second cancellation changes nothing.
+    std::jthread sleeper([&session, timeout](std::stop_token sleeperStop) {
+        (void)sleepFor(timeout, sleeperStop);
+        session.cancel();
+    });
+    std::stop_callback onCallerStop(stop, [&session] { session.cancel(); });
+    auto box = session.generate();
+    sleeper.request_stop();
+    sleeper.join();
+    if (!box)
+        return std::nullopt;
+    return std::move(box->image);
+}
+
+ContentSummary QuickLookSummarizer::summarize(const std::filesystem::path& url, std::stop_token stop) const
+{
+    // The size comes from the opened file; one that cannot be read is refused like one
+    // over the limit, rather than read without a bound.
+    {
+        const auto opened = ReadOnlyFile::open(url);
+        if (!opened || opened->size() > maxFileSize)
+            throw SummarizerError::unreadable(url);
+    }
+    const auto [kind, formatName] = format(Summarizer::contentType(url));
+    const auto office = XMLText::extract(url, officeMaxLines);
+
+    std::vector<std::string> lines;
+    std::vector<std::string> shortOfficeLines;
+    bool gotThumbnail = false;
+    bool textFromOCR = false;
+    if (office && text::characterCount(joined(office->lines, "")) >= minOfficeCharacters) {
+        lines = office->lines;
+    } else {
+        if (office)
+            shortOfficeLines = office->lines;
+        if (const auto image = thumbnail(url, timeout, stop)) {
+            gotThumbnail = true;
+            try {
+                lines = ocr.recognizeText(*image, stop);
+            } catch (...) {
+                lines.clear(); // a failed recognition only means no lines
+            }
+            textFromOCR = !lines.empty();
+        }
+    }
+
+    const DocumentMetadata metadata = DocumentMetadata::read(url);
+    std::optional<std::string> title;
+    if (office)
+        title = usableTitle(office->title, url);
+    if (!title)
+        title = usableTitle(metadata.title, url);
+
+    const std::string declaredText = metadata.textContent
+        ? text::prefixFittingBytesByScalar(*metadata.textContent, DocumentMetadata::maxTextBytes)
+        : std::string();
+    const std::size_t declaredCharacters = nonBlankCharacters(declaredText);
+    if (declaredCharacters >= minMetadataCharacters && (!office || lines.empty())) {
+        lines = declaredLines(declaredText);
+        textFromOCR = false;
+    }
+    // Thumbnails are often missing here: short office text beats no text at all.
+    if (lines.empty() && !shortOfficeLines.empty())
+        lines = std::move(shortOfficeLines);
+
+    if (!gotThumbnail && lines.empty() && !title && !metadata.pageCount && declaredCharacters == 0)
+        throw SummarizerError::unreadable(url);
+
+    ContentSummary summary;
+    summary.kind = kind;
+    summary.formatName = formatName;
+    summary.documentTitle = title;
+    summary.pageCount = metadata.pageCount;
+    summary.date = metadata.creationDate ? metadata.creationDate : FileDates::date(url);
+    summary.textFromOCR = textFromOCR;
+    summary.period = DocumentPeriodExtractor::detect(joined(lines, "\n"), true);
+    summary.lines = std::move(lines);
+    return summary;
+}
+
+} // namespace lumaro

@@ -1,0 +1,60 @@
+#include "platform/Thumbnailer.h"
+
+#include "extraction/ZipReader.h"
+#include "platform/EpubPackage.h"
+#include "platform/ExternalThumbnailer.h"
+#include "platform/ImageDecoder.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace lumaro {
+
+namespace {
+
+constexpr std::int64_t maxArchiveBytes = 200 * 1024 * 1024;
+
+std::optional<Bitmap> decoded(const std::string& bytes)
+{
+    return ImageDecoder::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+} // namespace
+
+std::optional<std::string> Thumbnailer::packagePreview(const std::filesystem::path& file)
+{
+    const auto archive = ZipReader::open(file, maxArchiveBytes);
+    if (!archive)
+        return std::nullopt;
+    static constexpr std::array<const char*, 4> previews {
+        "preview.jpg", "QuickLook/Thumbnail.jpg", "docProps/thumbnail.jpeg", "Thumbnails/thumbnail.png",
+    };
+    for (const char* name : previews) {
+        if (archive->entries().contains(name))
+            if (auto bytes = archive->data(name); bytes && !bytes->empty())
+                return bytes;
+    }
+    if (const auto book = EpubPackage::read(*archive); book && book->coverEntry)
+        return archive->data(*book->coverEntry);
+    return std::nullopt;
+}
+
+std::optional<Bitmap> Thumbnailer::generate(const ThumbnailRequest& request, std::stop_token stop) const
+{
+    if (const auto preview = packagePreview(request.file)) {
+        if (stop.stop_requested())
+            return std::nullopt;
+        if (auto image = decoded(*preview))
+            return image;
+    }
+    const auto installed = ExternalThumbnailer::forMimeType(request.mimeType);
+    if (!installed || stop.stop_requested())
+        return std::nullopt;
+    const auto written = installed->run(request.file, request.size, stop);
+    if (!written || stop.stop_requested())
+        return std::nullopt;
+    return decoded(*written);
+}
+
+} // namespace lumaro
