@@ -85,7 +85,7 @@ TEST(SummarizerRouting, RoutesRealFilesByTheirName)
                                   << (route ? rawValue(*route) : "none");
         EXPECT_EQ(Summarizer::canSummarize(file), c.route.has_value());
         if (!c.route) {
-            EXPECT_THROW(static_cast<void>(Summarizer {}.summarize(file)), SummarizerError);
+            EXPECT_THROW(static_cast<void>(Summarizer(std::vector<std::string> {}).summarize(file)), SummarizerError);
         }
     }
 }
