@@ -166,6 +166,12 @@ TEST(SummarizerRouting, HandsFilesToTheirReaders)
         EXPECT_EQ(error, SummarizerError::unreadable(folder / "absent.eml"));
     }
 
+    const auto notes = folder / "notes.md";
+    testing::writeFile(notes, "# Recette\n\n- pommes\n");
+    const auto document = summarizer.summarize(notes);
+    EXPECT_EQ(document.kind, ContentSummary::Kind::document);
+    EXPECT_EQ(document.formatName, "Markdown");
+
     const auto sound = folder / "silence.wav";
     ASSERT_TRUE(testing::runTool({ "sox", "-n", "-r", "16000", "-c", "1", sound.string(), "trim", "0", "1" }));
     EXPECT_EQ(summarizer.summarize(sound).kind, ContentSummary::Kind::audio);
