@@ -8,6 +8,7 @@
 #include "platform/Poll.h"
 #include "platform/ThreadName.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <future>
 #include <map>
@@ -149,12 +150,11 @@ private:
     {
         using namespace std::chrono;
         auto rescanDeadline = ContinuousClock::now() + rescanInterval_;
-        std::optional<ContinuousClock::time_point> debounceDeadline;
+        constexpr auto noScanPending = ContinuousClock::time_point::max();
+        auto debounceDeadline = noScanPending;
         for (;;) {
             const auto now = ContinuousClock::now();
-            auto next = rescanDeadline;
-            if (debounceDeadline && *debounceDeadline < next)
-                next = *debounceDeadline;
+            const auto next = std::min(rescanDeadline, debounceDeadline);
             const auto wait = next <= now ? milliseconds(0) : ceil<milliseconds>(next - now);
             const int descriptors[2] = { events_->descriptor(), control_.wake->descriptor() };
             bool readable[2] = { false, false };
@@ -181,8 +181,8 @@ private:
             if (rescanRequested)
                 scan();
             const auto after = ContinuousClock::now();
-            if (debounceDeadline && *debounceDeadline <= after) {
-                debounceDeadline.reset();
+            if (debounceDeadline <= after) {
+                debounceDeadline = noScanPending;
                 scan();
             }
             if (rescanDeadline <= after) {

@@ -31,12 +31,12 @@ public:
             return;
         const auto since = deadline.time_since_epoch();
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-        itimerspec spec {};
-        spec.it_value.tv_sec = seconds.count();
-        spec.it_value.tv_nsec = (since - seconds).count();
-        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
-            spec.it_value.tv_nsec = 1; // zero would disarm the timer
-        if (::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr) != 0) {
+        itimerspec armed {};
+        armed.it_value.tv_sec = seconds.count();
+        armed.it_value.tv_nsec = (since - seconds).count();
+        if (armed.it_value.tv_sec == 0 && armed.it_value.tv_nsec == 0)
+            armed.it_value.tv_nsec = 1; // zero would disarm the timer
+        if (::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &armed, nullptr) != 0) {
             ::close(fd_);
             fd_ = -1;
         }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -151,9 +152,10 @@ xmlCharEncoding encodingOf(std::string_view start)
     return text::isValidUtf8(candidate) ? XML_CHAR_ENCODING_UTF8 : XML_CHAR_ENCODING_8859_1;
 }
 
-} // namespace
+// Gives the bytes at an offset into the buffer: their count, or nothing on a read error.
+using ChunkSource = std::function<std::optional<std::size_t>(std::int64_t offset, std::vector<char>& buffer)>;
 
-std::optional<Page> read(const ReadOnlyFile& file, std::size_t maxLines)
+std::optional<Page> parse(const ChunkSource& source, std::size_t maxLines)
 {
     // libxml2's global set-up is not safe to race on first use.
     static const bool initialised = [] {
@@ -162,7 +164,7 @@ std::optional<Page> read(const ReadOnlyFile& file, std::size_t maxLines)
     }();
     (void)initialised;
     std::vector<char> buffer(chunkBytes);
-    const auto first = file.readInto(0, buffer.data(), buffer.size());
+    const auto first = source(0, buffer);
     if (!first)
         return std::nullopt;
 
@@ -194,13 +196,33 @@ std::optional<Page> read(const ReadOnlyFile& file, std::size_t maxLines)
         if (last || context->disableSAX || context->instate == XML_PARSER_EOF)
             break;
         offset += static_cast<std::int64_t>(n);
-        const auto next = file.readInto(offset, buffer.data(), buffer.size());
+        const auto next = source(offset, buffer);
         if (!next)
             return std::nullopt;
         n = *next;
     }
     c.endLine();
     return std::move(c.page);
+}
+
+} // namespace
+
+std::optional<Page> read(const ReadOnlyFile& file, std::size_t maxLines)
+{
+    return parse([&](std::int64_t offset, std::vector<char>& buffer) {
+        return file.readInto(offset, buffer.data(), buffer.size());
+    }, maxLines);
+}
+
+Page read(std::string_view html, std::size_t maxLines)
+{
+    auto page = parse([&](std::int64_t offset, std::vector<char>& buffer) -> std::optional<std::size_t> {
+        const auto at = static_cast<std::size_t>(offset);
+        const std::size_t n = std::min(buffer.size(), html.size() - std::min(at, html.size()));
+        std::copy_n(html.data() + std::min(at, html.size()), n, buffer.data());
+        return n;
+    }, maxLines);
+    return page ? std::move(*page) : Page {};
 }
 
 } // namespace lumaro::HtmlTextReader

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace lumaro::HtmlTextReader {
 
@@ -19,5 +20,8 @@ struct Page {
 
 // Nothing when the file cannot be read or parsed at all.
 [[nodiscard]] std::optional<Page> read(const ReadOnlyFile& file, std::size_t maxLines);
+// The same over bytes already in memory (XHTML chapters of an archive); an empty page when
+// nothing can be parsed.
+[[nodiscard]] Page read(std::string_view html, std::size_t maxLines);
 
 } // namespace lumaro::HtmlTextReader

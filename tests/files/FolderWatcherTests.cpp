@@ -183,13 +183,25 @@ TEST_F(FolderWatcherTest, ReportsABurstOnceInNameOrder)
 TEST_F(FolderWatcherTest, AnEntryNotLocalIsReportedAgainOnceLocal)
 {
     std::atomic<bool> local = false;
-    const auto isLocal = [&](const std::filesystem::path& url) { return url.filename() != "cloud.pdf" || local.load(); };
+    std::atomic<int> asked = 0;
+    const auto isLocal = [&](const std::filesystem::path& url) {
+        if (url.filename() != "cloud.pdf")
+            return true;
+        ++asked;
+        return local.load();
+    };
+    // The entry is reported before isLocal is asked about it: wait for the question.
+    const auto untilAsked = [&](int count) {
+        for (auto waited = 0ms; asked < count && waited < patience; waited += 5ms)
+            std::this_thread::sleep_for(5ms);
+    };
     {
         FolderWatcher watcher(watched, std::nullopt, 1h, isLocal);
         watcher.rescan(); // before start: nothing to do
         auto stream = watcher.start();
         put("cloud.pdf");
         EXPECT_EQ(take(*stream, 1), Names { "cloud.pdf" });
+        untilAsked(1);
         local = true;
         watcher.rescan();
         EXPECT_EQ(take(*stream, 1), Names { "cloud.pdf" });
@@ -204,10 +216,12 @@ TEST_F(FolderWatcherTest, AnEntryNotLocalIsReportedAgainOnceLocal)
     // The periodic rescan finds it without being asked.
     std::filesystem::remove(watched / "cloud.pdf");
     local = false;
+    asked = 0;
     FolderWatcher periodic(watched, std::nullopt, 20ms, isLocal);
     auto stream = periodic.start();
     put("cloud.pdf");
     EXPECT_EQ(take(*stream, 1), Names { "cloud.pdf" });
+    untilAsked(1);
     local = true;
     EXPECT_EQ(take(*stream, 1), Names { "cloud.pdf" });
     periodic.stop();

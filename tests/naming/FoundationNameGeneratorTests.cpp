@@ -415,7 +415,9 @@ TEST_F(FoundationNameGeneratorTest, PrewarmAsksForOneTokenInTheBackgroundWithout
     const auto generator = this->generator("de-DE");
     generator.prewarm();
     EXPECT_FALSE(ActiveGeneration::shared().running());
-    ASSERT_TRUE(server_.waitForRequests(2, 10s)); // the model list, then the warm-up
+    // The warm-up may list the models before it asks: wait for the chat request itself.
+    for (int request = 2; chatRequests().empty() && request <= 4; ++request)
+        ASSERT_TRUE(server_.waitForRequests(request, 10s));
     const auto bodies = chatRequests();
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0]["model"], "qwen2.5:3b-instruct");
