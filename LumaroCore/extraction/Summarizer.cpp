@@ -30,18 +30,6 @@ const Types& pdfTypes()
     return types;
 }
 
-const Types& videoTypes()
-{
-    static const Types types = [] {
-        Types list { ContentTypes::movie() };
-        for (auto& type : byIdentifier({ "public.mpeg-4", "com.apple.quicktime-movie" })) {
-            list.push_back(std::move(type));
-        }
-        return list;
-    }();
-    return types;
-}
-
 // Readers still being connected: their route stays in the table so that eligibility and
 // routing already give their final answers, and the file is reported as unsupported.
 [[noreturn]] void notConnectedYet(const ContentType& type)
@@ -54,8 +42,10 @@ const Types& videoTypes()
 Summarizer::Summarizer(std::vector<std::string> recognitionLanguages)
     : image(recognitionLanguages, 5, 0.3)
     , quickLook(ImageSummarizer(recognitionLanguages, 5, 0.3), std::chrono::seconds(8), 209715200)
+    , video(ImageSummarizer(recognitionLanguages, 5, 0.3), AudioSummarizer {})
 {
     document.maxFileBytes = 52428800;
+    video.timeout = 30.0;
 }
 
 std::string_view rawValue(Summarizer::Route route)
@@ -93,7 +83,7 @@ const Summarizer::RouteTable& Summarizer::routes()
         { Route::image, imageTypes() },
         { Route::email, EmailSummarizer::supportedTypes() },
         { Route::quickLook, QuickLookSummarizer::supportedTypes() },
-        { Route::video, videoTypes() },
+        { Route::video, VideoSummarizer::supportedTypes() },
         { Route::audio, AudioSummarizer::supportedTypes() },
         { Route::document, DocumentSummarizer::supportedTypes() },
     };
@@ -155,7 +145,7 @@ ContentSummary Summarizer::summarize(const std::filesystem::path& url, std::stop
     case Route::quickLook:
         return quickLook.summarize(url, stop);
     case Route::video:
-        notConnectedYet(*type); // TEMPORARY until VideoSummarizer lands
+        return video.summarize(url, stop);
     case Route::audio:
         return audio.summarize(url, stop);
     case Route::document:

@@ -9,6 +9,7 @@
 #include "extraction/EmailSummarizer.h"
 #include "extraction/ImageSummarizer.h"
 #include "extraction/QuickLookSummarizer.h"
+#include "extraction/VideoSummarizer.h"
 #include "naming/ContentSummary.h"
 #include "platform/ContentType.h"
 
@@ -32,6 +33,7 @@ struct Summarizer {
     EmailSummarizer email;
     QuickLookSummarizer quickLook;
     AudioSummarizer audio;
+    VideoSummarizer video;
 
     // Every reader with its default limits, text recognised in the given languages
     // ("fr-FR", "en-US"); the speech locales stay fr_FR then en_US whatever they are.

@@ -175,16 +175,31 @@ TEST(SummarizerRouting, HandsFilesToTheirReaders)
     const auto sound = folder / "silence.wav";
     ASSERT_TRUE(testing::runTool({ "sox", "-n", "-r", "16000", "-c", "1", sound.string(), "trim", "0", "1" }));
     EXPECT_EQ(summarizer.summarize(sound).kind, ContentSummary::Kind::audio);
+
+    const auto movie = testing::ffmpeg(folder / "film.mp4", { "-f", "lavfi", "-i", "color=c=white:s=160x120:d=1", "-pix_fmt", "yuv420p" });
+    EXPECT_EQ(summarizer.summarize(movie).kind, ContentSummary::Kind::video);
 }
 
-TEST(SummarizerRouting, DefaultConfigurationDoesNotDependOnTheLanguages)
+TEST(SummarizerRouting, DefaultConfigurationGivesEveryReaderItsLimits)
 {
     for (const auto& languages : { std::vector<std::string> {}, std::vector<std::string> { "fr-FR", "en-US" } }) {
         SCOPED_TRACE(languages.size());
         const Summarizer summarizer { languages };
-        EXPECT_EQ(summarizer.audio.locales, (std::vector<std::string> { "fr_FR", "en_US" }));
-        EXPECT_EQ(summarizer.audio.transcriptionWindow, 60.0);
-        EXPECT_EQ(summarizer.audio.transcriptionTimeout, 20.0);
+        for (const ImageSummarizer* ocr : { &summarizer.image, &summarizer.quickLook.ocr, &summarizer.video.ocr }) {
+            EXPECT_EQ(ocr->recognitionLanguages, languages);
+            EXPECT_EQ(ocr->maxLabels, 5);
+            EXPECT_EQ(ocr->minLabelConfidence, 0.3);
+        }
+        EXPECT_EQ(summarizer.document.maxFileBytes, 52428800);
+        EXPECT_EQ(summarizer.quickLook.timeout, std::chrono::seconds(8));
+        EXPECT_EQ(summarizer.quickLook.maxFileSize, 209715200);
+        // The speech locales are fixed, whatever the recognition languages.
+        for (const AudioSummarizer* audio : { &summarizer.audio, &summarizer.video.audio }) {
+            EXPECT_EQ(audio->locales, (std::vector<std::string> { "fr_FR", "en_US" }));
+            EXPECT_EQ(audio->transcriptionWindow, 60.0);
+            EXPECT_EQ(audio->transcriptionTimeout, 20.0);
+        }
+        EXPECT_EQ(summarizer.video.timeout, 30.0);
     }
 }
 
