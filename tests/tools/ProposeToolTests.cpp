@@ -127,9 +127,7 @@ TEST(ProposeTool, PrintsOneJsonLinePerFileAndGoesOnAfterErrors)
 
     EXPECT_EQ(objects[1]["file"], mail.string());
     ASSERT_TRUE(objects[1].contains("proposal")) << lines[1];
-    Json outcome = objects[1];
-    outcome.erase("file");
-    const auto decoded = PipelineOutcome::fromJson(outcome);
+    const auto decoded = PipelineOutcome::fromJson(objects[1]);
     ASSERT_TRUE(decoded.asProposal());
     EXPECT_EQ(decoded.asProposal()->url, mail);
     EXPECT_TRUE(decoded.asProposal()->identity);
