@@ -30,17 +30,11 @@ const Types& pdfTypes()
     return types;
 }
 
-// Readers still being connected: their route stays in the table so that eligibility and
-// routing already give their final answers, and the file is reported as unsupported.
-[[noreturn]] void notConnectedYet(const ContentType& type)
-{
-    throw SummarizerError::unsupportedType(type.identifier);
-}
-
 } // namespace
 
 Summarizer::Summarizer(std::vector<std::string> recognitionLanguages)
     : image(recognitionLanguages, 5, 0.3)
+    , pdf(ImageSummarizer(recognitionLanguages, 5, 0.3), 20)
     , quickLook(ImageSummarizer(recognitionLanguages, 5, 0.3), std::chrono::seconds(8), 209715200)
     , video(ImageSummarizer(recognitionLanguages, 5, 0.3), AudioSummarizer {})
 {
@@ -137,7 +131,7 @@ ContentSummary Summarizer::summarize(const std::filesystem::path& url, std::stop
     }
     switch (*chosen) {
     case Route::pdf:
-        notConnectedYet(*type); // TEMPORARY until PDFSummarizer lands
+        return pdf.summarize(url, stop);
     case Route::image:
         return image.summarize(url, stop);
     case Route::email:

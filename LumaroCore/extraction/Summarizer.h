@@ -8,6 +8,7 @@
 #include "extraction/DocumentSummarizer.h"
 #include "extraction/EmailSummarizer.h"
 #include "extraction/ImageSummarizer.h"
+#include "extraction/PDFSummarizer.h"
 #include "extraction/QuickLookSummarizer.h"
 #include "extraction/VideoSummarizer.h"
 #include "naming/ContentSummary.h"
@@ -29,6 +30,7 @@ struct Summarizer {
     using RouteTable = std::vector<std::pair<Route, std::vector<ContentType>>>;
 
     ImageSummarizer image;
+    PDFSummarizer pdf;
     DocumentSummarizer document;
     EmailSummarizer email;
     QuickLookSummarizer quickLook;

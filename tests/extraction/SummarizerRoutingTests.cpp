@@ -3,6 +3,7 @@
 #include "platform/ContentTypes.h"
 #include "support/ExternalTool.h"
 #include "support/MediaFixtures.h"
+#include "support/PdfWriter.h"
 #include "support/TemporaryFolder.h"
 #include "support/ZipWriter.h"
 
@@ -166,6 +167,20 @@ TEST(SummarizerRouting, HandsFilesToTheirReaders)
         EXPECT_EQ(error, SummarizerError::unreadable(folder / "absent.eml"));
     }
 
+    const auto invoice = folder / "facture.pdf";
+    ASSERT_TRUE(testing::writePdf(invoice, { { testing::PdfPage { { "Facture EDF", "Consommation de mars 2026" } } } }));
+    const auto page = summarizer.summarize(invoice);
+    EXPECT_EQ(page.kind, ContentSummary::Kind::pdf);
+    EXPECT_EQ(page.pageCount, 1);
+    const auto locked = folder / "verrou.pdf";
+    ASSERT_TRUE(testing::writePdf(locked, { { testing::PdfPage { { "Secret" } } }, std::nullopt, std::nullopt, true }));
+    try {
+        static_cast<void>(summarizer.summarize(locked));
+        ADD_FAILURE() << "no error";
+    } catch (const SummarizerError& error) {
+        EXPECT_EQ(error, SummarizerError::locked(locked));
+    }
+
     const auto notes = folder / "notes.md";
     testing::writeFile(notes, "# Recette\n\n- pommes\n");
     const auto document = summarizer.summarize(notes);
@@ -185,11 +200,13 @@ TEST(SummarizerRouting, DefaultConfigurationGivesEveryReaderItsLimits)
     for (const auto& languages : { std::vector<std::string> {}, std::vector<std::string> { "fr-FR", "en-US" } }) {
         SCOPED_TRACE(languages.size());
         const Summarizer summarizer { languages };
-        for (const ImageSummarizer* ocr : { &summarizer.image, &summarizer.quickLook.ocr, &summarizer.video.ocr }) {
+        for (const ImageSummarizer* ocr :
+            { &summarizer.image, &summarizer.pdf.ocr, &summarizer.quickLook.ocr, &summarizer.video.ocr }) {
             EXPECT_EQ(ocr->recognitionLanguages, languages);
             EXPECT_EQ(ocr->maxLabels, 5);
             EXPECT_EQ(ocr->minLabelConfidence, 0.3);
         }
+        EXPECT_EQ(summarizer.pdf.scanThreshold, 20);
         EXPECT_EQ(summarizer.document.maxFileBytes, 52428800);
         EXPECT_EQ(summarizer.quickLook.timeout, std::chrono::seconds(8));
         EXPECT_EQ(summarizer.quickLook.maxFileSize, 209715200);
