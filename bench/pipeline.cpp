@@ -1,6 +1,7 @@
 // The naming pipeline over a generated folder of 1,000 small mixed files (text, Markdown,
 // HTML, e-mail, DOCX, text PDF) with the fallback title: files per second and the process's
-// peak memory, printed and written as JSON (to the path given, else bench_pipeline.json).
+// peak memory, printed and written as JSON (to the path given, else pipeline.json next to
+// the program).
 
 #include "files/NamingPipeline.h"
 #include "platform/ContinuousClock.h"
@@ -188,7 +189,7 @@ long peakMemoryKiB()
 
 int main(int argc, char** argv)
 {
-    const fs::path output = argc > 1 ? fs::path(argv[1]) : fs::path("bench_pipeline.json");
+    const fs::path output = argc > 1 ? fs::path(argv[1]) : fs::path(argv[0]).parent_path() / "pipeline.json";
     const fs::path folder = fs::temp_directory_path() / ("lumaro-bench-pipeline-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::vector<fs::path> files;
