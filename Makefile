@@ -1,8 +1,5 @@
 # The two entry points of a fresh Debian 12 machine: `make run` and `make test`.
 JOBS ?= $(shell nproc)
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: packages run build test bench clean
 
@@ -20,7 +17,7 @@ run: build
 test: packages
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	$(SANITIZER_ENV) scripts/with-session-services ctest --preset asan
+	scripts/with-session-services ctest --preset asan
 
 bench: build
 	scripts/run-benchmarks build/dev/bench

@@ -1,7 +1,8 @@
 // The recognition engine every reader of pictures shares, and the image reader itself.
 // A plain value holding the recognition settings. Recognition either returns every line or
 // throws (SummarizerError::unreadable for a file that is not a readable picture,
-// TextRecognitionError when the engine fails, times out or is cancelled); classification
+// TextRecognitionError when the engine fails or times out, CancellationError on a stop
+// request); classification
 // errors never reach the reader's caller.
 #pragma once
 

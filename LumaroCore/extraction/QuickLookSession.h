@@ -7,7 +7,7 @@
 #pragma once
 
 #include "extraction/ContinuationResumer.h"
-#include "platform/Thumbnailer.h"
+#include "extraction/Thumbnailer.h"
 
 #include <functional>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "naming/DocumentPeriodExtractor.h"
 #include "naming/GenericNameDetector.h"
 #include "platform/ContentTypes.h"
-#include "platform/DocumentMetadata.h"
+#include "extraction/DocumentMetadata.h"
 #include "platform/FileDates.h"
 #include "platform/ReadOnlyFile.h"
 #include "text/Regex.h"

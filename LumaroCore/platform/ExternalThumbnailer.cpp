@@ -15,7 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -320,7 +320,8 @@ private:
 // started included) and reaps it. True when it ended by itself with status 0.
 bool waitForChild(pid_t child, std::stop_token stop)
 {
-    const Descriptor exited(::pidfd_open(child, 0));
+    // Through syscall(): glibc 2.36 declares pidfd_open without C linkage.
+    const Descriptor exited(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
     auto wake = EventNotifier::create();
     bool stopped = false;
     if (exited.get() >= 0 && wake) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -449,16 +450,23 @@ void OpenAiModelServer::prewarm(std::string instructions)
     Configuration configuration = configuration_;
     if (configuration.model.empty())
         configuration.model = model;
+    // The thread owns its own client, so the caller may drop this one at once. One warm-up
+    // runs at a time, and the process stops and joins it before it exits.
+    static struct WarmUp {
+        std::mutex mutex;
+        std::jthread thread;
+    } warmUp;
+    std::lock_guard lock(warmUp.mutex);
     try {
-        // The thread owns its own client, so the caller may drop this one at once.
-        std::thread([configuration = std::move(configuration), request = std::move(request)] {
+        warmUp.thread = std::jthread([configuration = std::move(configuration), request = std::move(request)](
+                                         std::stop_token stop) {
             try {
                 OpenAiModelServer server(configuration);
-                (void)server.respond(request, {});
+                (void)server.respond(request, stop);
             } catch (...) {
                 // A warm-up that fails changes nothing: the first real request loads the model.
             }
-        }).detach();
+        });
     } catch (const std::system_error&) {
         // No thread: no warm-up.
     }

@@ -1,5 +1,6 @@
 #include "platform/TextRecognizer.h"
 
+#include "platform/CancellationError.h"
 #include "platform/ContinuousClock.h"
 #include "platform/TextRecognitionError.h"
 #include "text/Dates.h"
@@ -117,7 +118,7 @@ std::vector<RecognizedFragment> recognize(const Bitmap& image, const std::vector
         throw TextRecognitionError(TextRecognitionError::Case::invalidImage);
     }
     if (stop.stop_requested()) {
-        throw TextRecognitionError(TextRecognitionError::Case::cancelled);
+        throw CancellationError();
     }
     std::string languages;
     for (const auto& code : engineLanguages(locales)) {
@@ -144,7 +145,7 @@ std::vector<RecognizedFragment> recognize(const Bitmap& image, const std::vector
     monitor.cancel_this = const_cast<Watch*>(&watch);
     const int status = api.Recognize(&monitor);
     if (stop.stop_requested()) {
-        throw TextRecognitionError(TextRecognitionError::Case::cancelled);
+        throw CancellationError();
     }
     if (ContinuousClock::now() >= watch.deadline) {
         throw TextRecognitionError(TextRecognitionError::Case::timedOut);

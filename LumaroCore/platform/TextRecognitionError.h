@@ -1,4 +1,5 @@
-// A text recognition that could not run or did not finish. Readers pass it on unchanged.
+// A text recognition that could not run or did not finish in time. Readers pass it on
+// unchanged. A stop request ends recognition with CancellationError instead.
 #pragma once
 
 #include <stdexcept>
@@ -7,7 +8,7 @@ namespace lumaro {
 
 class TextRecognitionError : public std::exception {
 public:
-    enum class Case { engineUnavailable, invalidImage, timedOut, cancelled };
+    enum class Case { engineUnavailable, invalidImage, timedOut };
 
     explicit TextRecognitionError(Case c) : case_(c) { }
     [[nodiscard]] Case errorCase() const { return case_; }
@@ -20,8 +21,6 @@ public:
             return "invalid image for text recognition";
         case Case::timedOut:
             return "text recognition timed out";
-        case Case::cancelled:
-            return "text recognition cancelled";
         }
         return "text recognition failed";
     }

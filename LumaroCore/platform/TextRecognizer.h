@@ -1,7 +1,7 @@
 // Text recognition with boxes, over Tesseract 5 and its LSTM engine. Each thread keeps one
 // engine, initialised for the languages it was last asked for, and reuses it.
-// recognize() either returns every text line of the image, or throws TextRecognitionError:
-// never a partial result.
+// recognize() either returns every text line of the image, or throws TextRecognitionError
+// (or CancellationError on a stop request): never a partial result.
 #pragma once
 
 #include "platform/Bitmap.h"

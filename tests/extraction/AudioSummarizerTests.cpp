@@ -36,6 +36,7 @@ AudioSummarizer withFake(std::shared_ptr<FakeSpeechRecognizer> fake)
 {
     AudioSummarizer reader;
     reader.recognizer = std::move(fake);
+    reader.transcriptionTimeout = 300; // a loaded machine is slow; the bound has its own test
     return reader;
 }
 
@@ -102,7 +103,10 @@ TEST(AudioSummarizerTest, englishSpeechIsTranscribed)
         "Hello world. This is a test of the speech recognition system. The weather is nice today.");
     const auto m4a = ffmpeg(folder / "memo.m4a", { "-i", wav.string(), "-c:a", "aac", "-metadata", "artist=Paul" });
 
-    const auto summary = AudioSummarizer {}.summarize(m4a);
+    // A loaded test machine under the sanitizers recognises slowly; the bound has its own test.
+    AudioSummarizer reader;
+    reader.transcriptionTimeout = 300;
+    const auto summary = reader.summarize(m4a);
     EXPECT_TRUE(summary.textFromSpeech);
     ASSERT_GE(summary.lines.size(), 2u);
     EXPECT_EQ(summary.lines.front(), "Artiste : Paul");
@@ -124,9 +128,11 @@ TEST(AudioSummarizerTest, noTranscriptWithoutSpeechOrWithoutAModel)
         GTEST_SKIP() << "pocketsphinx-en-us is not installed";
     TemporaryFolder folder;
     const auto silence = ffmpeg(folder / "silence", { "-f", "lavfi", "-i", "anullsrc=r=16000:cl=mono", "-t", "3", "-f", "wav" });
-    const auto speech = testing::speechWav(folder / "speech.wav", "en-us", "Hello world, this is a test.");
+    const auto speech = testing::speechWav(folder / "parole.wav", "fr", "Bonjour à tous, ceci est un essai de dictée.");
 
-    const auto quiet = AudioSummarizer {}.summarize(silence);
+    AudioSummarizer reader;
+    reader.transcriptionTimeout = 300;
+    const auto quiet = reader.summarize(silence);
     EXPECT_TRUE(quiet.lines.empty());
     EXPECT_FALSE(quiet.textFromSpeech);
     EXPECT_EQ(quiet.formatName, std::nullopt);

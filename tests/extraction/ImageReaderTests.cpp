@@ -68,6 +68,16 @@ TEST_F(ImageReader, ReadsExifProperties)
     EXPECT_FALSE(missing.hasCameraMetadata);
 }
 
+TEST_F(ImageReader, ReadsTheSizeOfHeicPictures)
+{
+    const auto file = folder / "photo.heic";
+    ASSERT_TRUE(testing::runTool({ testing::imageMagick(), "-size", "64x48", "xc:white", file.string() }));
+    const auto summary = reader.summarize(file);
+    EXPECT_EQ(summary.pixelWidth, 64);
+    EXPECT_EQ(summary.pixelHeight, 48);
+    EXPECT_EQ(summary.kind, ContentSummary::Kind::image);
+}
+
 TEST_F(ImageReader, DecidesScreenshotPhotoOrImage)
 {
     struct Case {
@@ -140,6 +150,12 @@ TEST_F(ImageReader, FailsOnlyWhenThePictureCannotBeRead)
     const auto fake = folder / "faux.jpg";
     std::ofstream(fake) << "GIF89a mais pas vraiment";
     EXPECT_THROW(static_cast<void>(reader.summarize(fake)), SummarizerError);
+
+    // A header that declares 140 megapixels is refused before any decoding.
+    const auto huge = folder / "enorme.png";
+    const auto header = testing::pngHeaderOnly(20000, 7000);
+    std::ofstream(huge, std::ios::binary).write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    EXPECT_THROW(static_cast<void>(reader.summarize(huge)), SummarizerError);
 
     const auto fifo = folder / "tube.png";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

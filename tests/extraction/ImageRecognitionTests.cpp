@@ -2,6 +2,7 @@
 #include "extraction/SummarizerError.h"
 
 #include "support/ExternalTool.h"
+#include "support/ImageFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,18 @@ TEST_F(ImageRecognition, RecognisesLinesTopToBottom)
     EXPECT_NE(lines[0].find("Facture"), std::string::npos);
     EXPECT_NE(lines[1].find("Montant"), std::string::npos);
     EXPECT_NE(lines[1].find("euros"), std::string::npos);
+}
+
+TEST_F(ImageRecognition, AppliesTheExifOrientation)
+{
+    // Stored a quarter turn anticlockwise, shown upright by orientation 6.
+    const auto upright = textImage("droit.png", { "Attestation employeur" });
+    const auto file = folder / "tourne.jpg";
+    ASSERT_TRUE(testing::runTool({ testing::imageMagick(), upright.string(), "-rotate", "-90", file.string() }));
+    ASSERT_TRUE(testing::addExif(file, { .orientation = 6 }));
+    const auto lines = engine.recognizeText(file);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Attestation"), std::string::npos);
 }
 
 TEST_F(ImageRecognition, ABlankPictureHasNoLines)

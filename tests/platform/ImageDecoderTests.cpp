@@ -33,6 +33,21 @@ TEST(ImageDecoder, RefusesHugeDeclaredSizesBeforeDecoding)
     EXPECT_FALSE(ImageDecoder::decode({}).has_value());
 }
 
+TEST(ImageDecoder, ReadsEveryFormatOfTheImageReader)
+{
+    const testing::TemporaryFolder folder;
+    for (const char* extension : { "png", "jpg", "heic", "tiff", "gif", "webp", "bmp" }) {
+        SCOPED_TRACE(extension);
+        const auto file = folder / (std::string("rouge.") + extension);
+        ASSERT_TRUE(testing::runTool({ testing::imageMagick(), "-size", "40x20", "xc:red", file.string() }));
+        const auto bitmap = ImageDecoder::decode(load(file));
+        ASSERT_TRUE(bitmap.has_value());
+        EXPECT_EQ(bitmap->width, 40);
+        EXPECT_EQ(bitmap->height, 20);
+        EXPECT_GT(red(*bitmap, 20, 10), 0xe0);
+    }
+}
+
 TEST(ImageDecoder, ScalesLargePicturesDownButKeepsTallScreenshots)
 {
     const testing::TemporaryFolder folder;

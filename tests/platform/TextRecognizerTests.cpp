@@ -1,3 +1,4 @@
+#include "platform/CancellationError.h"
 #include "platform/TextRecognitionError.h"
 #include "platform/TextRecognizer.h"
 
@@ -38,8 +39,8 @@ TEST(TextRecognizer, RefusesEmptyImagesAndHonoursStopAndDeadline)
 
     std::stop_source stopped;
     stopped.request_stop();
-    EXPECT_EQ(failure([&] { return TextRecognizer::recognize(whitePage(200, 100), { "fr-FR" }, stopped.get_token()); }),
-        TextRecognitionError::Case::cancelled);
+    EXPECT_THROW(static_cast<void>(TextRecognizer::recognize(whitePage(200, 100), { "fr-FR" }, stopped.get_token())),
+        CancellationError);
     EXPECT_EQ(failure([] { return TextRecognizer::recognize(whitePage(200, 100), { "fr-FR" }, {}, std::chrono::nanoseconds(0)); }),
         TextRecognitionError::Case::timedOut);
     // The engine stays usable after a failed call.

@@ -1,9 +1,9 @@
 // Title, page or slide count, creation date and text content that an office document or an
 // EPUB book declares inside itself, read in place of a desktop metadata index (Linux has
 // none that every desktop runs): OOXML docProps/core.xml and docProps/app.xml, OpenDocument
-// meta.xml, the EPUB package document and the text of its first reading-order documents.
-// Never fails: anything missing, malformed or over its bound is simply absent. Legacy
-// binary Office files (xls, ppt) give nothing here.
+// meta.xml, the EPUB package document and the text of its first reading-order documents,
+// and the OLE summary information of legacy binary Office files (xls, ppt), which gives no
+// text content. Never fails: anything missing, malformed or over its bound is absent.
 #pragma once
 
 #include <chrono>
@@ -27,9 +27,6 @@ struct DocumentMetadata {
     std::optional<std::string> textContent;
 
     [[nodiscard]] static DocumentMetadata read(const std::filesystem::path& file);
-    // A W3C date-time ("2024", "2024-03", "2024-03-05", "2024-03-05T10:20:30.5+01:00"); one
-    // without a zone is read as UTC.
-    [[nodiscard]] static std::optional<std::chrono::system_clock::time_point> parseDate(std::string_view text);
 };
 
 } // namespace lumaro

@@ -1,14 +1,18 @@
-#include "platform/DocumentMetadata.h"
+#include "extraction/DocumentMetadata.h"
 
+#include "extraction/CompoundFile.h"
 #include "extraction/DocumentSummarizer.h"
 #include "extraction/ZipReader.h"
-#include "platform/EpubPackage.h"
+#include "extraction/EpubPackage.h"
+#include "platform/ReadOnlyFile.h"
 #include "platform/XmlEventParser.h"
-#include "text/Dates.h"
+#include "text/Iso8601.h"
+#include "text/Windows1252.h"
 #include "text/Unicode.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -94,7 +98,7 @@ void readOfficeOpenXml(const ZipReader& archive, DocumentMetadata& metadata)
     const auto core = parsed(archive, "docProps/core.xml", { "dc:title", "dcterms:created" });
     metadata.title = core.value("dc:title");
     if (const auto created = core.value("dcterms:created"))
-        metadata.creationDate = DocumentMetadata::parseDate(*created);
+        metadata.creationDate = text::parseIso8601(*created);
     const auto app = parsed(archive, "docProps/app.xml", { "Slides", "Pages" });
     metadata.pageCount = count(app.value("Slides"));
     if (!metadata.pageCount)
@@ -107,7 +111,7 @@ void readOpenDocument(const ZipReader& archive, DocumentMetadata& metadata)
         { { "meta:document-statistic", "meta:page-count" } });
     metadata.title = meta.value("dc:title");
     if (const auto created = meta.value("meta:creation-date"))
-        metadata.creationDate = DocumentMetadata::parseDate(*created);
+        metadata.creationDate = text::parseIso8601(*created);
     metadata.pageCount = count(meta.value("meta:page-count"));
 }
 
@@ -128,7 +132,7 @@ void readEpub(const ZipReader& archive, DocumentMetadata& metadata)
         return;
     metadata.title = book->title;
     if (book->date)
-        metadata.creationDate = DocumentMetadata::parseDate(*book->date);
+        metadata.creationDate = text::parseIso8601(*book->date);
     std::string content;
     std::size_t read = 0;
     for (const auto& entry : book->spineEntries) {
@@ -148,90 +152,136 @@ void readEpub(const ZipReader& archive, DocumentMetadata& metadata)
         metadata.textContent = text::prefixFittingBytesByScalar(content, DocumentMetadata::maxTextBytes);
 }
 
-bool digits(std::string_view text, std::size_t at, std::size_t count, int& value)
+
+// Legacy Office files keep their properties in OLE property sets: the summary information
+// (title, creation time, page count) and the document summary information (slide count).
+constexpr std::int64_t maxPropertyStreamBytes = 256 * 1024;
+
+std::uint32_t little32(std::string_view bytes, std::size_t at)
 {
-    if (at + count > text.size())
-        return false;
-    value = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+struct PropertySet {
+    std::map<std::uint32_t, std::string_view> values; // property id -> bytes from its type field on
+    std::uint32_t codePage = 1252;
+};
+
+std::optional<PropertySet> firstSection(std::string_view stream)
+{
+    // The byte-order mark, then the offset of the first section after its format identifier.
+    if (stream.size() < 48 || static_cast<unsigned char>(stream[0]) != 0xFE || static_cast<unsigned char>(stream[1]) != 0xFF)
+        return std::nullopt;
+    const std::uint32_t offset = little32(stream, 44);
+    if (offset > stream.size() || stream.size() - offset < 8)
+        return std::nullopt;
+    const std::string_view section = stream.substr(offset);
+    const std::uint32_t size = little32(section, 0);
+    const std::uint32_t count = little32(section, 4);
+    if (size > section.size() || size < 8 || count > (size - 8) / 8)
+        return std::nullopt;
+    PropertySet set;
+    const std::string_view body = section.substr(0, size);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t id = little32(body, 8 + 8 * i);
+        const std::uint32_t at = little32(body, 12 + 8 * i);
+        if (at < 8 || at > body.size() - 4)
+            continue;
+        set.values.emplace(id, body.substr(at));
     }
-    return true;
+    if (const auto page = set.values.find(1); page != set.values.end() && page->second.size() >= 6
+        && little32(page->second, 0) == 2 /* VT_I2 */)
+        set.codePage = static_cast<unsigned char>(page->second[4]) | (static_cast<unsigned char>(page->second[5]) << 8);
+    return set;
+}
+
+std::optional<std::int64_t> integerProperty(const PropertySet& set, std::uint32_t id)
+{
+    const auto found = set.values.find(id);
+    if (found == set.values.end() || found->second.size() < 8 || little32(found->second, 0) != 3 /* VT_I4 */)
+        return std::nullopt;
+    const auto value = static_cast<std::int32_t>(little32(found->second, 4));
+    if (value < 0)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> stringProperty(const PropertySet& set, std::uint32_t id)
+{
+    const auto found = set.values.find(id);
+    if (found == set.values.end() || found->second.size() < 8 || little32(found->second, 0) != 0x1E /* VT_LPSTR */)
+        return std::nullopt;
+    const std::uint32_t length = little32(found->second, 4);
+    if (length > found->second.size() - 8)
+        return std::nullopt;
+    std::string_view bytes = found->second.substr(8, length);
+    if (const std::size_t end = bytes.find('\0'); end != std::string_view::npos)
+        bytes = bytes.substr(0, end);
+    std::string value;
+    if (set.codePage == 65001) {
+        value = text::repairedUtf8(bytes);
+    } else if (set.codePage == 1252) {
+        for (const char byte : bytes)
+            value += text::fromScalar(text::fromWindows1252(static_cast<unsigned char>(byte)));
+    } else {
+        return std::nullopt; // other code pages are not decoded
+    }
+    value = text::trimmedWithNewlines(value);
+    if (value.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::chrono::system_clock::time_point> timeProperty(const PropertySet& set, std::uint32_t id)
+{
+    const auto found = set.values.find(id);
+    if (found == set.values.end() || found->second.size() < 12 || little32(found->second, 0) != 0x40 /* VT_FILETIME */)
+        return std::nullopt;
+    const std::uint64_t ticks = little32(found->second, 4) | (static_cast<std::uint64_t>(little32(found->second, 8)) << 32);
+    // 100-nanosecond ticks since 1601-01-01; zero means "not set".
+    constexpr std::uint64_t unixEpoch = 116444736000000000ULL;
+    if (ticks <= unixEpoch / 2 || ticks > unixEpoch + 100ULL * 365 * 86400 * 10000000ULL)
+        return std::nullopt;
+    const auto since1970 = static_cast<std::int64_t>(ticks) - static_cast<std::int64_t>(unixEpoch);
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>(since1970)));
+}
+
+void readLegacyOffice(const std::filesystem::path& file, DocumentMetadata& metadata)
+{
+    auto opened = ReadOnlyFile::open(file);
+    if (!opened)
+        return;
+    const auto compound = CompoundFile::open(std::move(*opened));
+    if (!compound)
+        return;
+    if (const auto summary = compound->stream(u"\u0005SummaryInformation", maxPropertyStreamBytes)) {
+        if (const auto set = firstSection(*summary)) {
+            metadata.title = stringProperty(*set, 2);
+            metadata.creationDate = timeProperty(*set, 12);
+            metadata.pageCount = integerProperty(*set, 14);
+        }
+    }
+    if (!metadata.pageCount) {
+        if (const auto document = compound->stream(u"\u0005DocumentSummaryInformation", maxPropertyStreamBytes))
+            if (const auto set = firstSection(*document))
+                metadata.pageCount = integerProperty(*set, 7);
+    }
 }
 
 } // namespace
-
-std::optional<std::chrono::system_clock::time_point> DocumentMetadata::parseDate(std::string_view text)
-{
-    int year = 0;
-    int month = 1;
-    int day = 1;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    if (!digits(text, 0, 4, year))
-        return std::nullopt;
-    std::size_t at = 4;
-    if (at < text.size() && text[at] == '-') {
-        if (!digits(text, at + 1, 2, month))
-            return std::nullopt;
-        at += 3;
-        if (at < text.size() && text[at] == '-') {
-            if (!digits(text, at + 1, 2, day))
-                return std::nullopt;
-            at += 3;
-        }
-    }
-    std::chrono::seconds offset { 0 };
-    if (at < text.size() && (text[at] == 'T' || text[at] == ' ')) {
-        if (!digits(text, at + 1, 2, hour) || at + 3 >= text.size() || text[at + 3] != ':' || !digits(text, at + 4, 2, minute))
-            return std::nullopt;
-        at += 6;
-        if (at < text.size() && text[at] == ':') {
-            if (!digits(text, at + 1, 2, second))
-                return std::nullopt;
-            at += 3;
-            if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
-                ++at;
-                while (at < text.size() && text[at] >= '0' && text[at] <= '9')
-                    ++at; // fractions of a second do not matter to a date
-            }
-        }
-        if (at < text.size() && text[at] == 'Z') {
-            ++at;
-        } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-            int zoneHours = 0;
-            int zoneMinutes = 0;
-            if (!digits(text, at + 1, 2, zoneHours) || zoneHours > 23)
-                return std::nullopt;
-            std::size_t next = at + 3;
-            if (next < text.size() && text[next] == ':')
-                ++next;
-            if (next < text.size() && !digits(text, next, 2, zoneMinutes))
-                return std::nullopt;
-            if (next < text.size())
-                next += 2;
-            const auto size = std::chrono::hours(zoneHours) + std::chrono::minutes(zoneMinutes);
-            offset = text[at] == '+' ? size : -size;
-            at = next;
-        }
-    }
-    if (at != text.size() || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
-        return std::nullopt;
-    const auto local = text::makeDate(year, month, day, "UTC", hour, minute, std::min(second, 59));
-    if (!local)
-        return std::nullopt;
-    return *local - offset;
-}
 
 DocumentMetadata DocumentMetadata::read(const std::filesystem::path& file)
 {
     DocumentMetadata metadata;
     const auto archive = ZipReader::open(file, maxArchiveBytes);
-    if (!archive)
+    if (!archive) {
+        readLegacyOffice(file, metadata);
         return metadata;
+    }
     const auto& entries = archive->entries();
     if (entries.contains("docProps/core.xml") || entries.contains("docProps/app.xml"))
         readOfficeOpenXml(*archive, metadata);

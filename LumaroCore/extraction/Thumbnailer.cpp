@@ -1,7 +1,7 @@
-#include "platform/Thumbnailer.h"
+#include "extraction/Thumbnailer.h"
 
 #include "extraction/ZipReader.h"
-#include "platform/EpubPackage.h"
+#include "extraction/EpubPackage.h"
 #include "platform/ExternalThumbnailer.h"
 #include "platform/ImageDecoder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/EpubPackage.h"
+#include "extraction/EpubPackage.h"
 
 #include "platform/XmlEventParser.h"
 #include "text/Unicode.h"
