@@ -12,9 +12,12 @@ build: packages
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS)
 
-# Until the application exists, the pipeline tool is the program to run: give it files with ARGS.
+# Until the application exists, the pipeline tool is the program to run: give it files with
+# ARGS, or let it read the sample folder written here.
+SAMPLES = build/dev/samples
 run: build
-	build/dev/tools/lumaro-propose $(ARGS)
+	scripts/make-samples $(SAMPLES)
+	build/dev/tools/lumaro-propose $(if $(ARGS),$(ARGS),$(SAMPLES)/*)
 
 test: packages
 	cmake --preset asan
