@@ -5,14 +5,8 @@
 // Prints one row per file and writes the same as JSON next to this program
 // (extraction.json), or to the path given as the first argument. LUMARO_BENCH_ONLY=<text>
 // measures only the files whose label holds that text.
-#include "extraction/AudioSummarizer.h"
-#include "extraction/DocumentSummarizer.h"
-#include "extraction/ImageSummarizer.h"
-#include "extraction/PDFSummarizer.h"
-#include "extraction/QuickLookSummarizer.h"
 #include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
-#include "extraction/VideoSummarizer.h"
 #include "text/Json.h"
 
 #include <array>
@@ -148,40 +142,11 @@ Measure runTools(const std::vector<std::vector<std::string>>& commands)
     return total;
 }
 
-// Our reader, through the router. Readers the router does not connect yet are called
-// directly, with the router's default configuration.
-ContentSummary summarizeWithOurs(const fs::path& file)
-{
-    const Summarizer summarizer(recognitionLanguages);
-    try {
-        return summarizer.summarize(file);
-    } catch (const SummarizerError& error) {
-        const auto type = Summarizer::contentType(file);
-        const auto route = type ? Summarizer::route(*type) : std::nullopt;
-        if (error.errorCase() != SummarizerError::Case::unsupportedType || !route)
-            throw;
-        switch (*route) {
-        case Summarizer::Route::pdf:
-            return PDFSummarizer(ImageSummarizer(recognitionLanguages)).summarize(file);
-        case Summarizer::Route::document:
-            return DocumentSummarizer {}.summarize(file);
-        case Summarizer::Route::video:
-            return VideoSummarizer(ImageSummarizer(recognitionLanguages), AudioSummarizer {}).summarize(file);
-        case Summarizer::Route::image:
-            return ImageSummarizer(recognitionLanguages).summarize(file);
-        case Summarizer::Route::quickLook:
-            return QuickLookSummarizer(ImageSummarizer(recognitionLanguages)).summarize(file);
-        default:
-            throw;
-        }
-    }
-}
-
 Measure measureOurs(const fs::path& file)
 {
     return inChild([&](int fd) {
         try {
-            const ContentSummary summary = summarizeWithOurs(file);
+            const ContentSummary summary = Summarizer(recognitionLanguages).summarize(file);
             writeNote(fd, std::to_string(summary.lines.size()) + " lines, " + std::to_string(summary.letterCount())
                     + " letters" + (summary.textFromOCR ? ", OCR" : "") + (summary.textFromSpeech ? ", speech" : ""));
             return true;
