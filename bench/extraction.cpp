@@ -558,6 +558,15 @@ int main(int argc, char** argv)
     const auto items = buildCorpus(folder);
     warmCaches();
 
+    // What every measurement of ours starts with: a fresh process, the router and its type
+    // tables, no file.
+    const Measure startup = inChild([](int) {
+        const Summarizer summarizer(recognitionLanguages);
+        return Summarizer::canSummarize("startup.txt");
+    });
+    std::printf("start-up of our side (router and type tables, no file): %.3f s, %.1f MiB\n", startup.seconds,
+        startup.peakKiB / 1024.0);
+
     Json rows = Json::array();
     std::printf("%-28s %10s %9s %10s %9s %7s  %s\n", "file", "ours (s)", "ours MiB", "ref (s)", "ref MiB", "ratio", "our reader");
     const char* only = std::getenv("LUMARO_BENCH_ONLY");
@@ -596,6 +605,7 @@ int main(int argc, char** argv)
     const fs::path output = outputPath(argc, argv);
     Json report = Json::object();
     report["ompThreadLimit"] = std::getenv("OMP_THREAD_LIMIT");
+    report["startup"] = { { "seconds", startup.seconds }, { "peakKiB", startup.peakKiB } };
     report["files"] = std::move(rows);
     std::ofstream(output) << report.dump(2) << '\n';
     std::cout << "written to " << output.string() << std::endl;
