@@ -3,6 +3,7 @@
 #include "text/Unicode.h"
 
 #include <exiv2/exiv2.hpp>
+#include <exiv2/webpimage.hpp>
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -168,6 +169,13 @@ bool readHeif(std::span<const std::uint8_t> bytes, ImageProperties& properties)
     return true;
 }
 
+bool isPictureFormat(int imageType)
+{
+    using namespace Exiv2::ImageType;
+    return imageType == jpeg || imageType == png || imageType == tiff || imageType == gif || imageType == webp
+        || imageType == bmp;
+}
+
 } // namespace
 
 ImageProperties ImageProperties::read(std::span<const std::uint8_t> bytes)
@@ -182,7 +190,10 @@ ImageProperties ImageProperties::read(std::span<const std::uint8_t> bytes)
             return properties;
         }
         auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
-        if (image.get() == nullptr) {
+        // Only the picture formats the image reader takes: exiv2 also parses videos (AVI,
+        // Matroska, QuickTime, ASF) and many other formats, and its AVI reader spins for tens
+        // of seconds on a hundred hostile bytes.
+        if (image.get() == nullptr || !isPictureFormat(image->imageType())) {
             return properties;
         }
         image->readMetadata();
