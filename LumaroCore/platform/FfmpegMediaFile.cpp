@@ -413,30 +413,42 @@ std::optional<Bitmap> MediaFile::frame(double seconds)
         return std::nullopt;
     };
 
-    for (int packets = 0; packets < maxPacketsPerFrame && !impl.interrupted(); ++packets) {
-        const int status = av_read_frame(format, packet.get());
-        if (status < 0)
-            break;
-        if (packet->stream_index == impl.videoStream) {
-            const int sent = avcodec_send_packet(codec, packet.get());
-            av_packet_unref(packet.get());
-            if (sent < 0 && sent != AVERROR(EAGAIN))
-                continue;
-            if (auto frame = drain())
-                return frame;
-        } else {
-            av_packet_unref(packet.get());
+    auto decodeForward = [&]() -> std::optional<Bitmap> {
+        for (int packets = 0; packets < maxPacketsPerFrame && !impl.interrupted(); ++packets) {
+            const int status = av_read_frame(format, packet.get());
+            if (status < 0)
+                break;
+            if (packet->stream_index == impl.videoStream) {
+                const int sent = avcodec_send_packet(codec, packet.get());
+                av_packet_unref(packet.get());
+                if (sent < 0 && sent != AVERROR(EAGAIN))
+                    continue;
+                if (auto frame = drain())
+                    return frame;
+            } else {
+                av_packet_unref(packet.get());
+            }
         }
-    }
-    if (impl.interrupted())
+        if (impl.interrupted())
+            return std::nullopt;
+        // End of stream: the decoder may still hold frames.
+        avcodec_send_packet(codec, nullptr);
+        if (auto frame = drain())
+            return frame;
+        if (haveLast)
+            return impl.toRgb(last.get(), turns);
         return std::nullopt;
-    // End of stream: the decoder may still hold frames.
-    avcodec_send_packet(codec, nullptr);
-    if (auto frame = drain())
+    };
+    if (auto frame = decodeForward())
         return frame;
-    if (haveLast)
-        return impl.toRgb(last.get(), turns);
-    return std::nullopt;
+    // Containers without an index (MPEG transport and program streams) seek by bisecting
+    // bytes and can land past the target, after the last key frame: nothing decodes from
+    // there. Read from the first byte instead.
+    if (impl.interrupted() || haveLast || (format->iformat->flags & AVFMT_NO_BYTE_SEEK) != 0
+        || av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+        return std::nullopt;
+    avcodec_flush_buffers(codec);
+    return decodeForward();
 }
 
 bool MediaFile::decodeAudio(double windowSeconds, const AudioSink& sink)
