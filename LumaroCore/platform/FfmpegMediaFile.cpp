@@ -237,7 +237,8 @@ struct MediaFile::Impl {
         if (timestamp == AV_NOPTS_VALUE)
             return 0;
         const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-        return static_cast<double>(timestamp - start) * av_q2d(stream->time_base);
+        // In floating point: a crafted file's timestamps could overflow a 64-bit difference.
+        return (static_cast<double>(timestamp) - static_cast<double>(start)) * av_q2d(stream->time_base);
     }
 
     [[nodiscard]] std::optional<Bitmap> toRgb(const AVFrame* frame, int turns) const
@@ -388,7 +389,12 @@ std::optional<Bitmap> MediaFile::frame(double seconds)
 
     const double target = std::max(0.0, seconds);
     const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-    const std::int64_t timestamp = start + static_cast<std::int64_t>(target / av_q2d(stream->time_base));
+    // Summed in floating point and clamped, so extreme time bases or starts cannot overflow.
+    const double wanted = static_cast<double>(start) + target / av_q2d(stream->time_base);
+    constexpr double limit = 9.0e18;
+    const std::int64_t timestamp = std::isfinite(wanted)
+        ? static_cast<std::int64_t>(std::clamp(wanted, -limit, limit))
+        : start;
     if (av_seek_frame(format, impl.videoStream, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(format, impl.videoStream, start, AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(codec);
