@@ -18,6 +18,7 @@ extern "C" {
 
 #include <array>
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
