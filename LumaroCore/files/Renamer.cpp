@@ -3,6 +3,7 @@
 #include "files/FileNameParts.h"
 #include "files/ProcessedMarker.h"
 #include "files/RenameError.h"
+#include "files/SameFileCheck.h"
 #include "text/Unicode.h"
 
 #include <cerrno>
@@ -55,11 +56,7 @@ RenameResult Renamer::rename(const std::filesystem::path& url, std::string_view 
         throw RenameError::system(error);
     }
 
-    const auto after = FileIdentity::of(target, ops);
-    if (!after || *after != *identity) {
-        (void)renameExclusively(ops, target, url);
-        throw RenameError::identityMismatch();
-    }
+    requireSameFileAfterRename(ops, url, target, *identity);
 
     bool marked = false;
     if (mark) {

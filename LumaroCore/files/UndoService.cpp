@@ -3,6 +3,7 @@
 #include "files/FileNameParts.h"
 #include "files/ProcessedMarker.h"
 #include "files/RenameError.h"
+#include "files/SameFileCheck.h"
 
 #include <cerrno>
 #include <chrono>
@@ -30,11 +31,7 @@ std::filesystem::path UndoService::undo(const std::filesystem::path& url, std::s
         throw RenameError::system(error);
     }
 
-    const auto after = FileIdentity::of(target, ops);
-    if (!after || *after != *identity) {
-        (void)renameExclusively(ops, target, url);
-        throw RenameError::identityMismatch();
-    }
+    requireSameFileAfterRename(ops, url, target, *identity);
 
     try {
         ProcessedMarker::write(target, ProcessedMarker::State::undone, originalName,
