@@ -3,6 +3,7 @@
 #include "extraction/SummarizerError.h"
 #include "platform/ContentTypes.h"
 
+#include <chrono>
 #include <initializer_list>
 
 namespace lumaro {
@@ -11,7 +12,7 @@ namespace {
 
 using Types = std::vector<ContentType>;
 
-// Types named by identifier or extension; a name the lookup does not know is left out.
+// Types named by identifier; an identifier the lookup does not know is left out.
 Types byIdentifier(std::initializer_list<std::string_view> identifiers)
 {
     Types types;
@@ -23,76 +24,22 @@ Types byIdentifier(std::initializer_list<std::string_view> identifiers)
     return types;
 }
 
-void appendExtensions(Types& types, std::initializer_list<std::string_view> extensions)
-{
-    for (const auto extension : extensions) {
-        if (auto type = ContentTypes::forExtension(extension)) {
-            types.push_back(std::move(*type));
-        }
-    }
-}
-
 const Types& pdfTypes()
 {
     static const Types types = byIdentifier({ "com.adobe.pdf" });
     return types;
 }
 
-const Types& quickLookTypes()
-{
-    static const Types types = byIdentifier({
-        "org.openxmlformats.spreadsheetml.sheet",
-        "com.microsoft.excel.xls",
-        "org.openxmlformats.presentationml.presentation",
-        "com.microsoft.powerpoint.ppt",
-        "com.apple.keynote.key",
-        "com.apple.iwork.keynote.sffkey",
-        "com.apple.iwork.pages.sffpages",
-        "com.apple.iwork.numbers.sffnumbers",
-        "org.idpf.epub-container",
-    });
-    return types;
-}
-
-const Types& videoTypes()
-{
-    static const Types types = [] {
-        Types list { ContentTypes::movie() };
-        for (auto& type : byIdentifier({ "public.mpeg-4", "com.apple.quicktime-movie" })) {
-            list.push_back(std::move(type));
-        }
-        return list;
-    }();
-    return types;
-}
-
-const Types& documentTypes()
-{
-    static const Types types = [] {
-        Types list = byIdentifier({ "public.plain-text" });
-        list.push_back(ContentTypes::sourceCode());
-        for (auto& type : byIdentifier({ "public.json", "public.comma-separated-values-text", "public.rtf", "public.html" })) {
-            list.push_back(std::move(type));
-        }
-        appendExtensions(list, { "docx", "doc", "odt", "rtfd", "webarchive", "md" });
-        return list;
-    }();
-    return types;
-}
-
-// Readers still being connected: their route stays in the table so that eligibility and
-// routing already give their final answers, and the file is reported as unsupported.
-[[noreturn]] void notConnectedYet(const ContentType& type)
-{
-    throw SummarizerError::unsupportedType(type.identifier);
-}
-
 } // namespace
 
 Summarizer::Summarizer(std::vector<std::string> recognitionLanguages)
+    : image(recognitionLanguages, 5, 0.3)
+    , pdf(ImageSummarizer(recognitionLanguages, 5, 0.3), 20)
+    , quickLook(ImageSummarizer(recognitionLanguages, 5, 0.3), std::chrono::seconds(8), 209715200)
+    , video(ImageSummarizer(recognitionLanguages, 5, 0.3), AudioSummarizer {})
 {
-    // The image, PDF, Quick Look and video readers take the languages once connected.
-    static_cast<void>(recognitionLanguages);
+    document.maxFileBytes = 52428800;
+    video.timeout = 30.0;
 }
 
 std::string_view rawValue(Summarizer::Route route)
@@ -129,10 +76,10 @@ const Summarizer::RouteTable& Summarizer::routes()
         { Route::pdf, pdfTypes() },
         { Route::image, imageTypes() },
         { Route::email, EmailSummarizer::supportedTypes() },
-        { Route::quickLook, quickLookTypes() },
-        { Route::video, videoTypes() },
+        { Route::quickLook, QuickLookSummarizer::supportedTypes() },
+        { Route::video, VideoSummarizer::supportedTypes() },
         { Route::audio, AudioSummarizer::supportedTypes() },
-        { Route::document, documentTypes() },
+        { Route::document, DocumentSummarizer::supportedTypes() },
     };
     return table;
 }
@@ -184,19 +131,19 @@ ContentSummary Summarizer::summarize(const std::filesystem::path& url, std::stop
     }
     switch (*chosen) {
     case Route::pdf:
-        notConnectedYet(*type); // TEMPORARY until PDFSummarizer lands
+        return pdf.summarize(url, stop);
     case Route::image:
-        notConnectedYet(*type); // TEMPORARY until ImageSummarizer lands
+        return image.summarize(url, stop);
     case Route::email:
         return email.summarize(url);
     case Route::quickLook:
-        notConnectedYet(*type); // TEMPORARY until QuickLookSummarizer lands
+        return quickLook.summarize(url, stop);
     case Route::video:
-        notConnectedYet(*type); // TEMPORARY until VideoSummarizer lands
+        return video.summarize(url, stop);
     case Route::audio:
         return audio.summarize(url, stop);
     case Route::document:
-        notConnectedYet(*type); // TEMPORARY until DocumentSummarizer::summarize lands
+        return document.summarize(url);
     }
     throw SummarizerError::unsupportedType(type->identifier);
 }

@@ -7,6 +7,10 @@
 #include "extraction/AudioSummarizer.h"
 #include "extraction/DocumentSummarizer.h"
 #include "extraction/EmailSummarizer.h"
+#include "extraction/ImageSummarizer.h"
+#include "extraction/PDFSummarizer.h"
+#include "extraction/QuickLookSummarizer.h"
+#include "extraction/VideoSummarizer.h"
 #include "naming/ContentSummary.h"
 #include "platform/ContentType.h"
 
@@ -25,13 +29,16 @@ struct Summarizer {
     enum class Route { pdf, image, email, quickLook, video, audio, document };
     using RouteTable = std::vector<std::pair<Route, std::vector<ContentType>>>;
 
+    ImageSummarizer image;
+    PDFSummarizer pdf;
     DocumentSummarizer document;
     EmailSummarizer email;
+    QuickLookSummarizer quickLook;
     AudioSummarizer audio;
+    VideoSummarizer video;
 
     // Every reader with its default limits, text recognised in the given languages
-    // ("fr-FR", "en-US").
-    Summarizer() = default;
+    // ("fr-FR", "en-US"); the speech locales stay fr_FR then en_US whatever they are.
     explicit Summarizer(std::vector<std::string> recognitionLanguages);
 
     // The file's summary from the reader its type routes to. Throws unsupportedType with

@@ -8,6 +8,7 @@
 #include "text/Dates.h"
 #include "text/Unicode.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <unordered_map>

@@ -20,12 +20,11 @@ Json PipelineOutcome::toJson() const
 
 PipelineOutcome PipelineOutcome::fromJson(const Json& json)
 {
-    if (!json.is_object() || json.size() != 1)
-        throw DecodingError("an outcome is an object with one case");
+    // Other members (the tool's "file") are ignored; exactly one case must be there.
+    if (!json.is_object() || json.contains("proposal") == json.contains("nothing"))
+        throw DecodingError("an outcome holds either \"proposal\" or \"nothing\"");
     if (json.contains("proposal"))
         return proposal(Proposal::fromJson(json["proposal"]));
-    if (!json.contains("nothing"))
-        throw DecodingError("an outcome is \"proposal\" or \"nothing\"");
     const Json& body = json["nothing"];
     if (!body.is_object())
         throw DecodingError("\"nothing\" is not an object");

@@ -40,7 +40,8 @@ struct PipelineOutcome {
     [[nodiscard]] const Nothing* asNothing() const { return std::get_if<Nothing>(&value); }
 
     [[nodiscard]] Json toJson() const;
-    // Throws DecodingError unless the object holds exactly one of the two cases.
+    // Throws DecodingError unless the object holds exactly one of the two cases; other
+    // members, such as the propose tool's "file", are ignored.
     [[nodiscard]] static PipelineOutcome fromJson(const Json& json);
 };
 

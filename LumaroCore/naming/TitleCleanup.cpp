@@ -141,7 +141,8 @@ std::string withoutPunctuationAtEnds(std::string_view text)
     std::size_t first = 0, last = characters.size();
     while (last > 0 && (characters[last - 1] == " " || isOneOf(characters[last - 1], trailingCharacters)))
         --last;
-    const auto isLeading = [](const std::string& c) { return c == "." || c == " " || c == "-" || c == "_"; };
+    // Judged by the first scalar: a dot carrying a combining mark still starts a hidden name.
+    const auto isLeading = [](const std::string& c) { return c.front() == '.' || c.front() == ' ' || c.front() == '-' || c.front() == '_'; };
     while (first < last && isLeading(characters[first]))
         ++first;
     return joined(characters, first, last);

@@ -89,7 +89,9 @@ std::optional<std::chrono::system_clock::time_point> PdfDocument::creationDate()
         return std::nullopt;
     }
     const time_t created = impl_->document->get_creation_date_t();
-    if (created == static_cast<time_t>(-1)) {
+    // The clock holds about 292 years either side of 1970; a date past that is no date.
+    constexpr auto limit = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::duration::max()).count();
+    if (created == static_cast<time_t>(-1) || created > limit || created < -limit) {
         return std::nullopt;
     }
     return std::chrono::system_clock::from_time_t(created);

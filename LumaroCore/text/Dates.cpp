@@ -85,8 +85,13 @@ std::string formatDate(TimePoint when, std::string_view pattern, std::string_vie
 std::string bestPattern(std::string_view skeleton, std::string_view locale)
 {
     UErrorCode status = U_ZERO_ERROR;
+    // The patterns of the Gregorian calendar, on which every date is formatted, not those of
+    // the locale's own calendar (which may add an era: "MMMM y G" in ar-SA).
+    icu::Locale gregorian = icuLocale(locale);
+    gregorian.setKeywordValue("calendar", "gregorian", status);
+    status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(icuLocale(locale), status));
+        icu::DateTimePatternGenerator::createInstance(gregorian, status));
     if (U_FAILURE(status))
         return std::string(skeleton);
     const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);

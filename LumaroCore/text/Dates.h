@@ -17,7 +17,7 @@ using TimePoint = std::chrono::system_clock::time_point;
 // Formats with an ICU pattern ("yyyy-MM-dd") on the Gregorian calendar.
 [[nodiscard]] std::string formatDate(TimePoint when, std::string_view pattern, std::string_view locale,
     std::string_view timeZone = {});
-// The locale's best pattern for a skeleton ("MMMMyyyy" gives "MMMM y" in French).
+// The locale's best Gregorian pattern for a skeleton ("MMMMyyyy" gives "MMMM y" in French).
 [[nodiscard]] std::string bestPattern(std::string_view skeleton, std::string_view locale);
 // Strict parse: leniency off and the whole text consumed; nullopt otherwise.
 [[nodiscard]] std::optional<TimePoint> parseDate(std::string_view text, std::string_view pattern,

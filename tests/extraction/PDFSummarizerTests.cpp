@@ -72,6 +72,18 @@ TEST_F(PdfReader, RefusesPlaceholderTitlesAndFallsBackToTheFileDate)
     EXPECT_EQ(summary.date, FileDates::date(file));
 }
 
+TEST_F(PdfReader, ACreationDateOutsideTheClockRangeFallsBackToTheFileDate)
+{
+    for (const char* date : { "D:10120152571500+01'00'", "D:30000101000000Z" }) {
+        SCOPED_TRACE(date);
+        PdfFixture fixture;
+        fixture.pages = { PdfPage { .lines = { "Un texte assez long pour la page" } } };
+        fixture.creationDate = date;
+        const auto file = pdf("hors-limites.pdf", fixture);
+        EXPECT_EQ(reader.summarize(file).date, FileDates::date(file));
+    }
+}
+
 TEST_F(PdfReader, AllowsMonthNamesForPeriods)
 {
     PdfFixture fixture;

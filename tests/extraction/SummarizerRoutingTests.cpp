@@ -3,6 +3,7 @@
 #include "platform/ContentTypes.h"
 #include "support/ExternalTool.h"
 #include "support/MediaFixtures.h"
+#include "support/PdfWriter.h"
 #include "support/TemporaryFolder.h"
 #include "support/ZipWriter.h"
 
@@ -85,7 +86,7 @@ TEST(SummarizerRouting, RoutesRealFilesByTheirName)
                                   << (route ? rawValue(*route) : "none");
         EXPECT_EQ(Summarizer::canSummarize(file), c.route.has_value());
         if (!c.route) {
-            EXPECT_THROW(static_cast<void>(Summarizer {}.summarize(file)), SummarizerError);
+            EXPECT_THROW(static_cast<void>(Summarizer(std::vector<std::string> {}).summarize(file)), SummarizerError);
         }
     }
 }
@@ -166,19 +167,56 @@ TEST(SummarizerRouting, HandsFilesToTheirReaders)
         EXPECT_EQ(error, SummarizerError::unreadable(folder / "absent.eml"));
     }
 
+    const auto invoice = folder / "facture.pdf";
+    ASSERT_TRUE(testing::writePdf(invoice, { { testing::PdfPage { { "Facture EDF", "Consommation de mars 2026" } } } }));
+    const auto page = summarizer.summarize(invoice);
+    EXPECT_EQ(page.kind, ContentSummary::Kind::pdf);
+    EXPECT_EQ(page.pageCount, 1);
+    const auto locked = folder / "verrou.pdf";
+    ASSERT_TRUE(testing::writePdf(locked, { { testing::PdfPage { { "Secret" } } }, std::nullopt, std::nullopt, true }));
+    try {
+        static_cast<void>(summarizer.summarize(locked));
+        ADD_FAILURE() << "no error";
+    } catch (const SummarizerError& error) {
+        EXPECT_EQ(error, SummarizerError::locked(locked));
+    }
+
+    const auto notes = folder / "notes.md";
+    testing::writeFile(notes, "# Recette\n\n- pommes\n");
+    const auto document = summarizer.summarize(notes);
+    EXPECT_EQ(document.kind, ContentSummary::Kind::document);
+    EXPECT_EQ(document.formatName, "Markdown");
+
     const auto sound = folder / "silence.wav";
     ASSERT_TRUE(testing::runTool({ "sox", "-n", "-r", "16000", "-c", "1", sound.string(), "trim", "0", "1" }));
     EXPECT_EQ(summarizer.summarize(sound).kind, ContentSummary::Kind::audio);
+
+    const auto movie = testing::ffmpeg(folder / "film.mp4", { "-f", "lavfi", "-i", "color=c=white:s=160x120:d=1", "-pix_fmt", "yuv420p" });
+    EXPECT_EQ(summarizer.summarize(movie).kind, ContentSummary::Kind::video);
 }
 
-TEST(SummarizerRouting, DefaultConfigurationDoesNotDependOnTheLanguages)
+TEST(SummarizerRouting, DefaultConfigurationGivesEveryReaderItsLimits)
 {
     for (const auto& languages : { std::vector<std::string> {}, std::vector<std::string> { "fr-FR", "en-US" } }) {
         SCOPED_TRACE(languages.size());
         const Summarizer summarizer { languages };
-        EXPECT_EQ(summarizer.audio.locales, (std::vector<std::string> { "fr_FR", "en_US" }));
-        EXPECT_EQ(summarizer.audio.transcriptionWindow, 60.0);
-        EXPECT_EQ(summarizer.audio.transcriptionTimeout, 20.0);
+        for (const ImageSummarizer* ocr :
+            { &summarizer.image, &summarizer.pdf.ocr, &summarizer.quickLook.ocr, &summarizer.video.ocr }) {
+            EXPECT_EQ(ocr->recognitionLanguages, languages);
+            EXPECT_EQ(ocr->maxLabels, 5);
+            EXPECT_EQ(ocr->minLabelConfidence, 0.3);
+        }
+        EXPECT_EQ(summarizer.pdf.scanThreshold, 20);
+        EXPECT_EQ(summarizer.document.maxFileBytes, 52428800);
+        EXPECT_EQ(summarizer.quickLook.timeout, std::chrono::seconds(8));
+        EXPECT_EQ(summarizer.quickLook.maxFileSize, 209715200);
+        // The speech locales are fixed, whatever the recognition languages.
+        for (const AudioSummarizer* audio : { &summarizer.audio, &summarizer.video.audio }) {
+            EXPECT_EQ(audio->locales, (std::vector<std::string> { "fr_FR", "en_US" }));
+            EXPECT_EQ(audio->transcriptionWindow, 60.0);
+            EXPECT_EQ(audio->transcriptionTimeout, 20.0);
+        }
+        EXPECT_EQ(summarizer.video.timeout, 30.0);
     }
 }
 

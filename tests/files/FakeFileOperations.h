@@ -58,8 +58,11 @@ public:
     }
     std::optional<std::vector<std::string>> list(const Path& folder) const override
     {
+        // Counted once the outcome is settled, so a test that waits for the count and then
+        // changes listingFails cannot reach the listing it waited for.
+        const bool fails = listingFails && listingFails();
         ++listings;
-        if (listingFails && listingFails())
+        if (fails)
             return std::nullopt;
         return FileOperations::list(folder);
     }

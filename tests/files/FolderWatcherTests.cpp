@@ -187,8 +187,11 @@ TEST_F(FolderWatcherTest, AnEntryNotLocalIsReportedAgainOnceLocal)
     const auto isLocal = [&](const std::filesystem::path& url) {
         if (url.filename() != "cloud.pdf")
             return true;
+        // The answer is taken before the question is counted: a test that sees the count
+        // and then changes the answer cannot change this one.
+        const bool answer = local.load();
         ++asked;
-        return local.load();
+        return answer;
     };
     // The entry is reported before isLocal is asked about it: wait for the question.
     const auto untilAsked = [&](int count) {

@@ -239,6 +239,19 @@ TEST(NamingPipeline, EditedTitleIsCleanedAndRenderedWithTheProposalsOwnValues)
 TEST(NamingPipeline, ProposeReadsThroughTheSummariser)
 {
     const testing::TemporaryFolder folder;
+    const auto notes = folder / "Document1.txt";
+    testing::writeFile(notes, "Compte rendu du conseil\nPrésents : tous\n");
+    const auto made = pipeline(nullptr, "{title}").propose(notes);
+    ASSERT_TRUE(made.asProposal());
+    EXPECT_EQ(made.asProposal()->fileName(), "Compte rendu du conseil.txt");
+    EXPECT_EQ(made.asProposal()->identity, FileIdentity::of(notes));
+    EXPECT_EQ(made.asProposal()->summary.kind, ContentSummary::Kind::document);
+    EXPECT_GE(made.asProposal()->summarizeSeconds, 0);
+
+    std::filesystem::rename(notes, folder / "compte rendu du conseil.TXT");
+    EXPECT_EQ(pipeline(nullptr, "{title}").propose(folder / "compte rendu du conseil.TXT").asNothing()->reason,
+        "Nom identique");
+
     const auto archive = folder / "archive.zip";
     testing::ZipWriter {}.add("a.txt", "bonjour").write(archive);
     try {

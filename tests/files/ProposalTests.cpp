@@ -114,6 +114,12 @@ TEST(PipelineOutcome, CodesEitherCase)
     EXPECT_EQ(PipelineOutcome::fromJson(PipelineOutcome::nothing(PipelineOutcome::noUsableContent, std::nullopt).toJson()),
         PipelineOutcome::nothing("Aucun contenu exploitable", std::nullopt));
     EXPECT_THROW(static_cast<void>(PipelineOutcome::fromJson(Json { { "autre", 1 } })), DecodingError);
+    Json both = proposalJson;
+    both["nothing"] = noneJson["nothing"];
+    EXPECT_THROW(static_cast<void>(PipelineOutcome::fromJson(both)), DecodingError);
+    Json line = noneJson;
+    line["file"] = "/tmp/a.txt";
+    EXPECT_EQ(PipelineOutcome::fromJson(line), none);
 }
 
 TEST(Uuid, RandomIdentifiersAreVersionFourAndRoundTrip)

@@ -264,5 +264,24 @@ TEST_F(UndoTest, Refusals)
     EXPECT_EQ(testing::listing(folder.path()), "IMG_1.jpg|Plage.jpg");
 }
 
+TEST_F(UndoTest, AnotherFileFoundUnderTheOldNameIsRenamedBack)
+{
+    const auto file = testing::writeFile(folder, "Plage.jpg", "photo");
+    const auto identity = FileIdentity::of(file);
+    testing::FakeFileOperations files;
+    files.onStatus = [](const std::filesystem::path& path, FileStatus& out) -> std::optional<int> {
+        if (path.filename() != "IMG_1.jpg")
+            return std::nullopt;
+        const int error = FileOperations::system().status(path, out);
+        out.inode += 1;
+        return error;
+    };
+    const UndoService watched { &files };
+    EXPECT_EQ(renameError([&] { (void)watched.undo(file, "IMG_1.jpg", identity); }), RenameError::identityMismatch());
+    EXPECT_EQ(testing::listing(folder.path()), "Plage.jpg");
+    EXPECT_EQ(FileIdentity::of(file), identity);
+    EXPECT_FALSE(ProcessedMarker::isMarked(file));
+}
+
 } // namespace
 } // namespace lumaro

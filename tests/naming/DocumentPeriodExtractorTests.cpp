@@ -193,6 +193,9 @@ TEST(DocumentPeriodExtractorLocalizedDescription, FollowsTheLocale)
         { { 10, 2026 }, "de-DE", "Oktober 2026" },
         { { 1, 1990 }, "fr_FR", "janvier 1990" },
         { { 12, 2100 }, "en", "December 2100" },
+        // Locales whose own calendar is not the Gregorian one still get its pattern: no era.
+        { { 12, 2026 }, "ja_JP@calendar=japanese", "2026年12月" },
+        { { 12, 2026 }, "ar-SA", "ديسمبر ٢٠٢٦" },
         { { 13, 2026 }, "fr-FR", "13/2026" },
         { { 0, 2026 }, "fr-FR", "0/2026" },
     };

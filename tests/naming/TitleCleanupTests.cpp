@@ -84,6 +84,7 @@ TEST(TitleCleanup, TrimsPunctuationAndCapitalises)
         { "Compte-rendu : réunion…", "Compte-rendu réunion" },
         { "Devis — Plomberie —", "Devis — Plomberie" },
         { "._- Facture !", "Facture" },
+        { ".\u0301.\u065A Facture", "Facture" },
         { "ßklasse", "SSklasse" },
         { "e\xCC\x81te\xCC\x81 indien", "Été indien" },
         { "42", std::nullopt },
