@@ -1,6 +1,7 @@
 #include "extraction/LegacyWordDocument.h"
 
 #include "extraction/CompoundFile.h"
+#include "extraction/LittleEndian.h"
 #include "text/Unicode.h"
 #include "text/Windows1252.h"
 
@@ -12,18 +13,10 @@ namespace lumaro::LegacyWordDocument {
 
 namespace {
 
-std::uint32_t u32(std::string_view bytes, std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    return v;
-}
+using LittleEndian::u16;
+using LittleEndian::u32;
 
-std::uint16_t u16(std::string_view bytes, std::size_t at)
-{
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
+
 
 // Turns Word's character stream into lines: paragraph, line and page marks end lines,
 // cell marks become tabs, field instructions are dropped.
