@@ -19,11 +19,7 @@ RenameResult Renamer::rename(const std::filesystem::path& url, std::string_view 
         throw std::invalid_argument("Renamer::maxAttempts must be at least 1");
     const FileOperations& ops = *files;
 
-    const auto identity = FileIdentity::of(url, ops);
-    if (!identity)
-        throw RenameError::sourceMissing();
-    if (expected && *expected != *identity)
-        throw RenameError::identityMismatch();
+    const FileIdentity identity = requireIdentity(ops, url, expected);
 
     const std::string base = NamingPolicy::sanitize(baseName);
     if (base.empty())
@@ -56,7 +52,7 @@ RenameResult Renamer::rename(const std::filesystem::path& url, std::string_view 
         throw RenameError::system(error);
     }
 
-    requireSameFileAfterRename(ops, url, target, *identity);
+    requireSameFileAfterRename(ops, url, target, identity);
 
     bool marked = false;
     if (mark) {
@@ -68,7 +64,7 @@ RenameResult Renamer::rename(const std::filesystem::path& url, std::string_view 
             // The rename stands; the caller learns that the file carries no marker.
         }
     }
-    return RenameResult { url, target, *identity, marked };
+    return RenameResult { url, target, identity, marked };
 }
 
 } // namespace lumaro

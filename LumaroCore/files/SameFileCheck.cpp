@@ -4,6 +4,17 @@
 
 namespace lumaro {
 
+FileIdentity requireIdentity(const FileOperations& files, const std::filesystem::path& file,
+    const std::optional<FileIdentity>& expected)
+{
+    const auto identity = FileIdentity::of(file, files);
+    if (!identity)
+        throw RenameError::sourceMissing();
+    if (expected && *expected != *identity)
+        throw RenameError::identityMismatch();
+    return *identity;
+}
+
 void requireSameFileAfterRename(const FileOperations& files, const std::filesystem::path& from,
     const std::filesystem::path& to, const FileIdentity& identity)
 {
