@@ -1,10 +1,15 @@
 #include "extraction/CompoundFile.h"
 
+#include "extraction/LittleEndian.h"
+
 #include <string_view>
 
 namespace lumaro {
 
 namespace {
+
+using LittleEndian::u16;
+using LittleEndian::u32;
 
 constexpr std::string_view signature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr std::uint32_t endOfChain = 0xFFFFFFFE;
@@ -12,18 +17,7 @@ constexpr std::uint32_t maxRegularSector = 0xFFFFFFFA;
 // Legacy documents are far below this; it bounds the tables read into memory.
 constexpr std::int64_t maxTableBytes = 16 * 1024 * 1024;
 
-std::uint32_t u32(std::string_view bytes, std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    return v;
-}
 
-std::uint16_t u16(std::string_view bytes, std::size_t at)
-{
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
 
 void appendEntries(std::vector<std::uint32_t>& table, std::string_view sector)
 {

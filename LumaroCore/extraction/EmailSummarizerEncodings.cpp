@@ -1,7 +1,9 @@
 // Transfer encodings (base64, quoted-printable) and the charsets of e-mail text.
+
 #include "extraction/EmailSummarizer.h"
 
 #include "text/Charset.h"
+#include "text/Hex.h"
 #include "text/Unicode.h"
 
 #include <array>
@@ -25,16 +27,6 @@ const std::array<std::int8_t, 256>& base64Values()
     return table;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 std::string latin1(std::string_view bytes)
 {
@@ -98,8 +90,8 @@ EmailSummarizer::Bytes EmailSummarizer::decodeQuotedPrintable(std::string_view t
             out.push_back(c);
             continue;
         }
-        if (i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+        if (i + 2 < text.size() && text::hexDigitValue(text[i + 1]) >= 0 && text::hexDigitValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(text::hexDigitValue(text[i + 1]) * 16 + text::hexDigitValue(text[i + 2])));
             i += 2;
         } else if (i + 1 < text.size() && text[i + 1] == '\n') {
             i += 1;

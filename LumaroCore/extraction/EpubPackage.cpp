@@ -1,6 +1,7 @@
 #include "extraction/EpubPackage.h"
 
 #include "platform/XmlEventParser.h"
+#include "text/Hex.h"
 #include "text/Unicode.h"
 
 #include <algorithm>
@@ -117,16 +118,6 @@ bool hasWord(std::string_view list, std::string_view word)
     return false;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -134,8 +125,8 @@ std::optional<std::string> EpubPackage::resolve(const std::string& base, const s
 {
     std::string decoded;
     for (std::size_t i = 0; i < relative.size(); ++i) {
-        if (relative[i] == '%' && i + 2 < relative.size() && hexValue(relative[i + 1]) >= 0 && hexValue(relative[i + 2]) >= 0) {
-            decoded += static_cast<char>(hexValue(relative[i + 1]) * 16 + hexValue(relative[i + 2]));
+        if (relative[i] == '%' && i + 2 < relative.size() && text::hexDigitValue(relative[i + 1]) >= 0 && text::hexDigitValue(relative[i + 2]) >= 0) {
+            decoded += static_cast<char>(text::hexDigitValue(relative[i + 1]) * 16 + text::hexDigitValue(relative[i + 2]));
             i += 2;
         } else if (relative[i] == '#' || relative[i] == '?') {
             break;

@@ -1,9 +1,11 @@
 #include "extraction/LegacyWordDocument.h"
 
 #include "extraction/CompoundFile.h"
+#include "extraction/LittleEndian.h"
 #include "text/Unicode.h"
 #include "text/Windows1252.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -11,18 +13,10 @@ namespace lumaro::LegacyWordDocument {
 
 namespace {
 
-std::uint32_t u32(std::string_view bytes, std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    return v;
-}
+using LittleEndian::u16;
+using LittleEndian::u32;
 
-std::uint16_t u16(std::string_view bytes, std::size_t at)
-{
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
+
 
 // Turns Word's character stream into lines: paragraph, line and page marks end lines,
 // cell marks become tabs, field instructions are dropped.
@@ -36,22 +30,28 @@ public:
         switch (c) {
         case 0x13: // field begin: instructions follow
             fields_.push_back(true);
+            ++inInstructions_;
             return;
         case 0x14: // field separator: the shown result follows
-            if (!fields_.empty())
+            if (!fields_.empty() && fields_.back()) {
                 fields_.back() = false;
+                --inInstructions_;
+            }
             return;
         case 0x15:
-            if (!fields_.empty())
+            if (!fields_.empty()) {
+                if (fields_.back())
+                    --inInstructions_;
                 fields_.pop_back();
+            }
             return;
         default:
             break;
         }
-        for (const bool instructions : fields_) {
-            if (instructions)
-                return;
-        }
+        // A count, not a walk over the open fields: a file nesting thousands of them
+        // would otherwise cost that much for every character.
+        if (inInstructions_ > 0)
+            return;
         if (c == 0x0D || c == 0x0B || c == 0x0C)
             endLine();
         else if (c == 0x07 || c == 0x09)
@@ -81,7 +81,8 @@ private:
 
     std::size_t maxLines_;
     std::size_t lines_ = 0;
-    std::vector<bool> fields_;
+    std::vector<bool> fields_;      // open fields, true while in their instructions
+    std::size_t inInstructions_ = 0; // open fields still in their instructions
     std::string line_;
     std::string text_;
 };
@@ -131,16 +132,19 @@ std::optional<std::string> text(const ReadOnlyFile& file, std::int64_t maxBytes,
         return std::nullopt;
     const std::size_t pieces = (plcSize - 4) / 12;
 
+    // Pieces may all point at the same bytes; the text read is never longer than the
+    // stream that holds it, whatever the declared length says.
+    const std::uint32_t textLength = static_cast<std::uint32_t>(std::min<std::uint64_t>(mainTextLength, word->size()));
     Lines lines(std::max<std::size_t>(maxLines, 1));
     std::uint32_t done = 0;
-    for (std::size_t i = 0; i < pieces && done < mainTextLength && !lines.full(); ++i) {
+    for (std::size_t i = 0; i < pieces && done < textLength && !lines.full(); ++i) {
         const std::uint32_t cpStart = u32(plc, 4 * i);
         const std::uint32_t cpEnd = u32(plc, 4 * (i + 1));
         if (cpEnd < cpStart)
             return std::nullopt;
         const std::uint32_t fc = u32(plc, 4 * (pieces + 1) + 8 * i + 2);
         const bool compressed = (fc & 0x40000000) != 0;
-        const std::uint64_t count = std::min<std::uint64_t>(cpEnd - cpStart, mainTextLength - done);
+        const std::uint64_t count = std::min<std::uint64_t>(cpEnd - cpStart, textLength - done);
         const std::uint64_t offset = compressed ? (fc & 0x3FFFFFFF) / 2 : fc;
         const std::uint64_t bytes = compressed ? count : count * 2;
         if (offset > word->size() || bytes > word->size() - offset)

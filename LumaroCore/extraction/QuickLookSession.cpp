@@ -31,8 +31,13 @@ std::optional<ImageBox> QuickLookSession::generate()
     }
     worker_ = std::jthread([generator = generator_, request = request_, stop = stop_.get_token(), resumer] {
         std::optional<ImageBox> result;
-        if (auto image = generator(request, stop))
-            result = ImageBox { std::move(*image) };
+        // A failing generator means no picture; escaping this thread would end the process.
+        try {
+            if (auto image = generator(request, stop))
+                result = ImageBox { std::move(*image) };
+        } catch (...) {
+            result.reset();
+        }
         (void)resumer->resume(std::move(result)); // dropped when the cancellation came first
     });
     return resumer->wait();

@@ -1,5 +1,6 @@
 #include "extraction/ZipReader.h"
 
+#include "extraction/LittleEndian.h"
 #include "platform/Inflate.h"
 #include "text/Unicode.h"
 
@@ -10,6 +11,9 @@ namespace lumaro {
 
 namespace {
 
+using LittleEndian::u16;
+using LittleEndian::u32;
+
 constexpr std::uint32_t endSignature = 0x06054b50;
 constexpr std::uint32_t centralSignature = 0x02014b50;
 constexpr std::uint32_t localSignature = 0x04034b50;
@@ -18,16 +22,7 @@ constexpr std::int64_t endSearchWindow = endRecordSize + 65535;
 constexpr std::int64_t centralRecordSize = 46;
 constexpr std::int64_t localHeaderSize = 30;
 
-std::uint16_t u16(std::string_view bytes, std::size_t at)
-{
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at])
-        | static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
 
-std::uint32_t u32(std::string_view bytes, std::size_t at)
-{
-    return static_cast<std::uint32_t>(u16(bytes, at)) | static_cast<std::uint32_t>(u16(bytes, at + 2)) << 16;
-}
 
 // Exactly count bytes at offset, or nothing when any of them lies outside the file.
 std::optional<std::string> readExactly(const ReadOnlyFile& file, std::int64_t offset, std::int64_t count)

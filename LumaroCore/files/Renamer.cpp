@@ -3,6 +3,7 @@
 #include "files/FileNameParts.h"
 #include "files/ProcessedMarker.h"
 #include "files/RenameError.h"
+#include "files/SameFileCheck.h"
 #include "text/Unicode.h"
 
 #include <cerrno>
@@ -18,11 +19,7 @@ RenameResult Renamer::rename(const std::filesystem::path& url, std::string_view 
         throw std::invalid_argument("Renamer::maxAttempts must be at least 1");
     const FileOperations& ops = *files;
 
-    const auto identity = FileIdentity::of(url, ops);
-    if (!identity)
-        throw RenameError::sourceMissing();
-    if (expected && *expected != *identity)
-        throw RenameError::identityMismatch();
+    const FileIdentity identity = requireIdentity(ops, url, expected);
 
     const std::string base = NamingPolicy::sanitize(baseName);
     if (base.empty())
@@ -55,11 +52,7 @@ RenameResult Renamer::rename(const std::filesystem::path& url, std::string_view 
         throw RenameError::system(error);
     }
 
-    const auto after = FileIdentity::of(target, ops);
-    if (!after || *after != *identity) {
-        (void)renameExclusively(ops, target, url);
-        throw RenameError::identityMismatch();
-    }
+    requireSameFileAfterRename(ops, url, target, identity);
 
     bool marked = false;
     if (mark) {
@@ -71,7 +64,7 @@ RenameResult Renamer::rename(const std::filesystem::path& url, std::string_view 
             // The rename stands; the caller learns that the file carries no marker.
         }
     }
-    return RenameResult { url, target, *identity, marked };
+    return RenameResult { url, target, identity, marked };
 }
 
 } // namespace lumaro

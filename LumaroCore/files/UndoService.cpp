@@ -3,6 +3,7 @@
 #include "files/FileNameParts.h"
 #include "files/ProcessedMarker.h"
 #include "files/RenameError.h"
+#include "files/SameFileCheck.h"
 
 #include <cerrno>
 #include <chrono>
@@ -17,11 +18,7 @@ std::filesystem::path UndoService::undo(const std::filesystem::path& url, std::s
         throw RenameError::invalidName();
     const FileOperations& ops = *files;
 
-    const auto identity = FileIdentity::of(url, ops);
-    if (!identity)
-        throw RenameError::sourceMissing();
-    if (expected && *expected != *identity)
-        throw RenameError::identityMismatch();
+    const FileIdentity identity = requireIdentity(ops, url, expected);
 
     const std::filesystem::path target = FileNameParts::sibling(url, std::string(originalName));
     if (const int error = renameExclusively(ops, url, target); error != 0) {
@@ -30,11 +27,7 @@ std::filesystem::path UndoService::undo(const std::filesystem::path& url, std::s
         throw RenameError::system(error);
     }
 
-    const auto after = FileIdentity::of(target, ops);
-    if (!after || *after != *identity) {
-        (void)renameExclusively(ops, target, url);
-        throw RenameError::identityMismatch();
-    }
+    requireSameFileAfterRename(ops, url, target, identity);
 
     try {
         ProcessedMarker::write(target, ProcessedMarker::State::undone, originalName,

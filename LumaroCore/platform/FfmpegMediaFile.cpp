@@ -18,6 +18,7 @@ extern "C" {
 
 #include <array>
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -237,7 +238,8 @@ struct MediaFile::Impl {
         if (timestamp == AV_NOPTS_VALUE)
             return 0;
         const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-        return static_cast<double>(timestamp - start) * av_q2d(stream->time_base);
+        // In floating point: a crafted file's timestamps could overflow a 64-bit difference.
+        return (static_cast<double>(timestamp) - static_cast<double>(start)) * av_q2d(stream->time_base);
     }
 
     [[nodiscard]] std::optional<Bitmap> toRgb(const AVFrame* frame, int turns) const
@@ -388,7 +390,12 @@ std::optional<Bitmap> MediaFile::frame(double seconds)
 
     const double target = std::max(0.0, seconds);
     const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-    const std::int64_t timestamp = start + static_cast<std::int64_t>(target / av_q2d(stream->time_base));
+    // Summed in floating point and clamped, so extreme time bases or starts cannot overflow.
+    const double wanted = static_cast<double>(start) + target / av_q2d(stream->time_base);
+    constexpr double limit = 9.0e18;
+    const std::int64_t timestamp = std::isfinite(wanted)
+        ? static_cast<std::int64_t>(std::clamp(wanted, -limit, limit))
+        : start;
     if (av_seek_frame(format, impl.videoStream, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(format, impl.videoStream, start, AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(codec);
@@ -413,30 +420,42 @@ std::optional<Bitmap> MediaFile::frame(double seconds)
         return std::nullopt;
     };
 
-    for (int packets = 0; packets < maxPacketsPerFrame && !impl.interrupted(); ++packets) {
-        const int status = av_read_frame(format, packet.get());
-        if (status < 0)
-            break;
-        if (packet->stream_index == impl.videoStream) {
-            const int sent = avcodec_send_packet(codec, packet.get());
-            av_packet_unref(packet.get());
-            if (sent < 0 && sent != AVERROR(EAGAIN))
-                continue;
-            if (auto frame = drain())
-                return frame;
-        } else {
-            av_packet_unref(packet.get());
+    auto decodeForward = [&]() -> std::optional<Bitmap> {
+        for (int packets = 0; packets < maxPacketsPerFrame && !impl.interrupted(); ++packets) {
+            const int status = av_read_frame(format, packet.get());
+            if (status < 0)
+                break;
+            if (packet->stream_index == impl.videoStream) {
+                const int sent = avcodec_send_packet(codec, packet.get());
+                av_packet_unref(packet.get());
+                if (sent < 0 && sent != AVERROR(EAGAIN))
+                    continue;
+                if (auto frame = drain())
+                    return frame;
+            } else {
+                av_packet_unref(packet.get());
+            }
         }
-    }
-    if (impl.interrupted())
+        if (impl.interrupted())
+            return std::nullopt;
+        // End of stream: the decoder may still hold frames.
+        avcodec_send_packet(codec, nullptr);
+        if (auto frame = drain())
+            return frame;
+        if (haveLast)
+            return impl.toRgb(last.get(), turns);
         return std::nullopt;
-    // End of stream: the decoder may still hold frames.
-    avcodec_send_packet(codec, nullptr);
-    if (auto frame = drain())
+    };
+    if (auto frame = decodeForward())
         return frame;
-    if (haveLast)
-        return impl.toRgb(last.get(), turns);
-    return std::nullopt;
+    // Containers without an index (MPEG transport and program streams) seek by bisecting
+    // bytes and can land past the target, after the last key frame: nothing decodes from
+    // there. Read from the first byte instead.
+    if (impl.interrupted() || haveLast || (format->iformat->flags & AVFMT_NO_BYTE_SEEK) != 0
+        || av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+        return std::nullopt;
+    avcodec_flush_buffers(codec);
+    return decodeForward();
 }
 
 bool MediaFile::decodeAudio(double windowSeconds, const AudioSink& sink)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace lumaro::ImageDecoder {
 
@@ -98,8 +99,59 @@ PixPointer oriented(PixPointer pix, int orientation)
     }
 }
 
+// A GIF cut after its first picture, with its trailer. Leptonica decodes every frame of an
+// animation into memory and then keeps only the first, so a small file of many large,
+// well-compressed frames would take gigabytes. Nothing when no whole first picture is found.
+std::optional<std::vector<std::uint8_t>> firstGifFrame(std::span<const std::uint8_t> bytes)
+{
+    constexpr std::size_t screenDescriptorEnd = 13;
+    if (bytes.size() < screenDescriptorEnd)
+        return std::nullopt;
+    const auto colorTableBytes = [](std::uint8_t flags) -> std::size_t {
+        return (flags & 0x80) != 0 ? 3u << ((flags & 0x07) + 1) : 0;
+    };
+    std::size_t at = screenDescriptorEnd + colorTableBytes(bytes[10]);
+    // Data sub-blocks up to their empty terminator; false when they run past the end.
+    const auto skipSubBlocks = [&] {
+        while (at < bytes.size()) {
+            const std::size_t length = bytes[at++];
+            if (length == 0)
+                return true;
+            at += length;
+        }
+        return false;
+    };
+    while (at < bytes.size()) {
+        const std::uint8_t kind = bytes[at];
+        if (kind == 0x21) { // extension: label, then sub-blocks
+            at += 2;
+            if (!skipSubBlocks())
+                return std::nullopt;
+        } else if (kind == 0x2C) { // image: descriptor, local colours, code size, sub-blocks
+            if (bytes.size() - at < 11)
+                return std::nullopt;
+            at += 10 + colorTableBytes(bytes[at + 9]) + 1;
+            if (!skipSubBlocks())
+                return std::nullopt;
+            std::vector<std::uint8_t> first(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+            first.push_back(0x3B);
+            return first;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<Bitmap> decodeWithLeptonica(std::span<const std::uint8_t> bytes, int orientation)
 {
+    std::optional<std::vector<std::uint8_t>> gif;
+    if (bytes.size() >= 6 && std::equal(bytes.begin(), bytes.begin() + 4, "GIF8")) {
+        gif = firstGifFrame(bytes);
+        if (!gif)
+            return std::nullopt;
+        bytes = *gif;
+    }
     l_int32 format = 0, width = 0, height = 0, bps = 0, spp = 0, colormap = 0;
     if (pixReadHeaderMem(bytes.data(), bytes.size(), &format, &width, &height, &bps, &spp, &colormap) != 0
         || width <= 0 || height <= 0 || tooLarge(width, height)) {

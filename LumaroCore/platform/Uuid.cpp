@@ -1,5 +1,7 @@
 #include "platform/Uuid.h"
 
+#include "text/Hex.h"
+
 #include <cerrno>
 #include <sys/random.h>
 #include <system_error>
@@ -13,16 +15,6 @@ constexpr bool isDash(std::size_t position)
     return position == 8 || position == 13 || position == 18 || position == 23;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -57,8 +49,8 @@ std::optional<Uuid> Uuid::parse(std::string_view text)
             ++i;
             continue;
         }
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
+        const int high = text::hexDigitValue(text[i]);
+        const int low = text::hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0 || isDash(i + 1))
             return std::nullopt;
         uuid.bytes[byte++] = static_cast<std::uint8_t>(high * 16 + low);

@@ -259,3 +259,19 @@ TEST_F(DocumentSummarizerTest, LegacyWordGivesItsMainTextBestEffort)
         EXPECT_EQ(errorOf(folder / "cassé.doc"), SummarizerError::unreadable(folder / "cassé.doc"));
     }
 }
+
+TEST_F(DocumentSummarizerTest, LegacyWordFieldsNestedDeepStayLinear)
+{
+    // Thousands of fields opened one inside the other, each showing its result: a
+    // character must not cost a walk over every open field.
+    constexpr std::size_t depth = 6000;
+    std::u16string text;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += u"\u0013\u0014";
+    const std::string shown(40000, 'x');
+    text += std::u16string(shown.begin(), shown.end());
+    text += std::u16string(depth, u'\u0015');
+    text += u" suite\r";
+    const auto word = extract("champs.doc", lumaro::testing::legacyWordDocument({ { text, true } }));
+    EXPECT_EQ(word.lines, (Lines { shown + " suite" }));
+}

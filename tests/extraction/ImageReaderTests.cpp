@@ -39,13 +39,7 @@ protected:
     std::filesystem::path picture(const std::string& name, const std::vector<std::string>& lines = {})
     {
         const auto file = folder / name;
-        std::vector<std::string> command { testing::imageMagick(), "-size", "1200x" + std::to_string(120 * lines.size() + 80),
-            "xc:white", "-font", "DejaVu-Sans", "-pointsize", "44", "-fill", "black" };
-        for (std::size_t index = 0; index < lines.size(); ++index) {
-            command.insert(command.end(), { "-annotate", "+40+" + std::to_string(100 + 120 * index), lines[index] });
-        }
-        command.push_back(file.string());
-        EXPECT_TRUE(testing::runTool(command));
+        EXPECT_TRUE(testing::writeTextPicture(file, lines, 1200));
         return file;
     }
 };

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fstream>
 #include <latch>
+#include <new>
 #include <sstream>
 
 namespace lumaro {
@@ -47,6 +48,14 @@ TEST(QuickLookSessionTest, ReturnsTheGeneratedPictureAndLaterCancelsChangeNothin
 TEST(QuickLookSessionTest, AGeneratorWithoutPictureEndsTheWaitAtOnce)
 {
     QuickLookSession session([](const ThumbnailRequest&, std::stop_token) { return std::optional<Bitmap>(); }, {});
+    EXPECT_FALSE(session.generate());
+}
+
+TEST(QuickLookSessionTest, AGeneratorThatThrowsGivesNothingAtOnce)
+{
+    // A 200 MiB package read can fail to allocate; the session must not take the process down.
+    QuickLookSession session(
+        [](const ThumbnailRequest&, std::stop_token) -> std::optional<Bitmap> { throw std::bad_alloc(); }, {});
     EXPECT_FALSE(session.generate());
 }
 

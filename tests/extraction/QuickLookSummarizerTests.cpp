@@ -2,6 +2,7 @@
 
 #include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
+#include "support/ImageFixtures.h"
 #include "support/ExternalTool.h"
 #include "support/LegacyWordWriter.h"
 #include "support/OfficeFixtures.h"
@@ -52,12 +53,7 @@ protected:
     std::string textPicture(const std::vector<std::string>& lines, const std::string& format = "jpg")
     {
         const auto file = data.scratch() / ("texte." + format);
-        std::vector<std::string> command { testing::imageMagick(), "-size", "1400x" + std::to_string(120 * lines.size() + 80),
-            "xc:white", "-font", "DejaVu-Sans", "-pointsize", "44", "-fill", "black" };
-        for (std::size_t index = 0; index < lines.size(); ++index)
-            command.insert(command.end(), { "-annotate", "+40+" + std::to_string(100 + 120 * index), lines[index] });
-        command.push_back(file.string());
-        EXPECT_TRUE(testing::runTool(command));
+        EXPECT_TRUE(testing::writeTextPicture(file, lines));
         return contentOf(file);
     }
     std::filesystem::path write(const testing::ZipWriter& zip, const std::string& name)

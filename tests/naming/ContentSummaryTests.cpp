@@ -1,29 +1,14 @@
 #include "naming/ConfidenceScorer.h"
 #include "naming/ContentSummary.h"
 #include "naming/LetterCount.h"
+#include "support/SummaryFixtures.h"
 
 #include <gtest/gtest.h>
 
 using namespace lumaro;
 
-namespace {
-
-ContentSummary withLines(std::vector<std::string> lines)
-{
-    ContentSummary summary;
-    summary.lines = std::move(lines);
-    return summary;
-}
-
-std::string repeated(const std::string& character, std::size_t count)
-{
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i)
-        out += character;
-    return out;
-}
-
-} // namespace
+using lumaro::testing::repeated;
+using lumaro::testing::withLines;
 
 TEST(LetterCount, CountsLetterScalars)
 {

@@ -1,5 +1,7 @@
 #include "naming/FallbackNameGenerator.h"
 
+#include "support/SummaryFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,12 +12,7 @@ using namespace lumaro;
 
 namespace {
 
-ContentSummary withLines(std::vector<std::string> lines)
-{
-    ContentSummary summary;
-    summary.lines = std::move(lines);
-    return summary;
-}
+using lumaro::testing::withLines;
 
 ContentSummary withDocumentTitle(std::string title, std::vector<std::string> lines = { "Texte du document ici" })
 {

@@ -1,5 +1,6 @@
 #include "naming/NamingPolicy.h"
 
+#include "support/SummaryFixtures.h"
 #include "text/Unicode.h"
 
 #include <gtest/gtest.h>
@@ -8,17 +9,7 @@ using lumaro::DecodingError;
 using lumaro::Json;
 using lumaro::NamingPolicy;
 
-namespace {
-
-std::string repeated(const std::string& character, std::size_t count)
-{
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i)
-        out += character;
-    return out;
-}
-
-} // namespace
+using lumaro::testing::repeated;
 
 TEST(NamingPolicySanitize, AppliesRulesInOrder)
 {

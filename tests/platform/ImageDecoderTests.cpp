@@ -48,6 +48,29 @@ TEST(ImageDecoder, ReadsEveryFormatOfTheImageReader)
     }
 }
 
+TEST(ImageDecoder, ReadsOnlyTheFirstFrameOfAGif)
+{
+    // Later frames are never decoded: a file of many huge frames cannot fill memory, and a
+    // damaged or cut later frame does not spoil the first.
+    const testing::TemporaryFolder folder;
+    const auto file = folder / "anime.gif";
+    ASSERT_TRUE(testing::runTool({ testing::imageMagick(), "-size", "40x20", "xc:red", file.string() }));
+    auto bytes = load(file);
+    ASSERT_EQ(bytes.back(), 0x3B);
+    bytes.pop_back();
+    // A second frame of 60000 x 60000 pixels whose data breaks off.
+    const std::uint8_t frame[] = { 0x2C, 0, 0, 0, 0, 0x60, 0xEA, 0x60, 0xEA, 0, 2, 0xFF, 0x04, 0x01 };
+    bytes.insert(bytes.end(), std::begin(frame), std::end(frame));
+    const auto bitmap = ImageDecoder::decode(bytes);
+    ASSERT_TRUE(bitmap.has_value());
+    EXPECT_EQ(bitmap->width, 40);
+    EXPECT_EQ(bitmap->height, 20);
+    EXPECT_GT(red(*bitmap, 20, 10), 0xe0);
+
+    const std::vector<std::uint8_t> noFrame(bytes.begin(), bytes.begin() + 13);
+    EXPECT_FALSE(ImageDecoder::decode(noFrame).has_value());
+}
+
 TEST(ImageDecoder, ScalesLargePicturesDownButKeepsTallScreenshots)
 {
     const testing::TemporaryFolder folder;

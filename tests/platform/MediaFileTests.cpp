@@ -98,6 +98,26 @@ TEST(MediaFileTest, givesFramesAtTheirSize)
     }
 }
 
+TEST(MediaFileTest, givesFramesOfStreamsWithoutAnIndex)
+{
+    // MPEG transport and program streams (camcorder .mts, DVD .mpg) have no index: a seek
+    // can land past the only key frame of a short clip.
+    TemporaryFolder folder;
+    for (const char* name : { "clip.ts", "clip.mpg" }) {
+        SCOPED_TRACE(name);
+        const auto file = ffmpeg(folder / name, { "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=2", "-g", "100" });
+        auto media = MediaFile::open(file);
+        ASSERT_TRUE(media);
+        for (double at : { 0.2, 0.7, 1.3, 1.8, 0.0 }) {
+            SCOPED_TRACE(at);
+            const auto frame = media->frame(at);
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frame->width, 64);
+            EXPECT_EQ(frame->height, 48);
+        }
+    }
+}
+
 // The frame ffmpeg itself shows (it applies the display matrix too), as packed RGB.
 std::vector<std::uint8_t> referenceFrame(const std::filesystem::path& movie, const std::filesystem::path& out)
 {

@@ -1,5 +1,7 @@
 #include "support/ImageFixtures.h"
 
+#include "support/ExternalTool.h"
+
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -205,6 +207,17 @@ std::vector<std::uint8_t> pngHeaderOnly(std::uint32_t width, std::uint32_t heigh
     appendChunk(out, "IHDR", header);
     appendChunk(out, "IEND", {});
     return out;
+}
+
+bool writeTextPicture(const std::filesystem::path& file, const std::vector<std::string>& lines, int width)
+{
+    std::vector<std::string> command { imageMagick(), "-size",
+        std::to_string(width) + "x" + std::to_string(120 * lines.size() + 80), "xc:white", "-font", "DejaVu-Sans",
+        "-pointsize", "44", "-fill", "black" };
+    for (std::size_t index = 0; index < lines.size(); ++index)
+        command.insert(command.end(), { "-annotate", "+40+" + std::to_string(100 + 120 * index), lines[index] });
+    command.push_back(file.string());
+    return runTool(command);
 }
 
 } // namespace lumaro::testing

@@ -23,6 +23,10 @@ struct ExifFields {
 [[nodiscard]] bool addExif(const std::filesystem::path& jpeg, const ExifFields& fields);
 // Inserts a tEXt chunk right after the PNG's header chunk.
 [[nodiscard]] bool addPngText(const std::filesystem::path& png, const std::string& keyword, const std::string& text);
+// A picture of black text lines on white, rendered by ImageMagick in a size that text
+// recognition reads reliably; the format follows the file's extension.
+[[nodiscard]] bool writeTextPicture(const std::filesystem::path& file, const std::vector<std::string>& lines,
+    int width = 1400);
 // A PNG that is only a signature, a header chunk of the given size and an end chunk.
 [[nodiscard]] std::vector<std::uint8_t> pngHeaderOnly(std::uint32_t width, std::uint32_t height);
 
