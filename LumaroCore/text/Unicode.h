@@ -53,7 +53,7 @@ namespace lumaro::text {
 [[nodiscard]] bool isUppercaseScalar(char32_t scalar);
 [[nodiscard]] bool isLowercaseScalar(char32_t scalar);
 
-// A character's class, read from its first scalar (as Swift's Character properties do).
+// A character's class, read from its first scalar: a base letter with its accents is a letter.
 [[nodiscard]] bool isLetter(std::string_view character);
 [[nodiscard]] bool isNumber(std::string_view character);
 [[nodiscard]] bool isWhitespace(std::string_view character);
