@@ -20,7 +20,7 @@ enum class Outcome {
 
 // Feeds the handler every event up to the end, an error or a stop; what the handler
 // gathered until then stays valid in every outcome.
-Outcome parse(std::string_view bytes, XmlEventHandler& handler);
+[[nodiscard]] Outcome parse(std::string_view bytes, XmlEventHandler& handler);
 
 } // namespace XmlEventParser
 
