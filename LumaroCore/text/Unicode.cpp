@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
@@ -255,16 +254,14 @@ std::string capitalizedFirst(std::string_view text)
 std::string folded(std::string_view text)
 {
     // Diacritics are removed on the decomposed form, then case is folded without a locale.
-    static std::once_flag once;
-    static std::unique_ptr<icu::Transliterator> stripMarks;
-    std::call_once(once, [] {
+    // A transliterator is not thread-safe; each thread keeps its own.
+    thread_local const std::unique_ptr<icu::Transliterator> stripMarks = [] {
         UErrorCode status = U_ZERO_ERROR;
-        stripMarks.reset(icu::Transliterator::createInstance("NFD; [:Mn:] Remove; NFC", UTRANS_FORWARD, status));
-    });
+        return std::unique_ptr<icu::Transliterator>(
+            icu::Transliterator::createInstance("NFD; [:Mn:] Remove; NFC", UTRANS_FORWARD, status));
+    }();
     icu::UnicodeString value = toIcu(text);
-    // Transliterators are not thread-safe to use concurrently; clone per call is cheap enough.
-    std::unique_ptr<icu::Transliterator> local(stripMarks->clone());
-    local->transliterate(value);
+    stripMarks->transliterate(value);
     value.foldCase();
     return nfc(toUtf8(value));
 }
