@@ -3,6 +3,7 @@
 #include "platform/DirectoryListing.h"
 #include "platform/EventNotifier.h"
 #include "platform/ReadOnlyFile.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -57,16 +58,6 @@ std::vector<std::filesystem::path> dataFolders()
         start = colon + 1;
     }
     return folders;
-}
-
-std::string asciiLower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
 }
 
 // The key-file string escapes (\s \n \t \r \\); other escapes are kept for the Exec quoting.
@@ -137,7 +128,7 @@ std::optional<Entry> parseEntry(const std::string& content)
             while (from < value.size()) {
                 const std::size_t semicolon = std::min(value.find(';', from), value.size());
                 if (semicolon > from)
-                    entry.mimeTypes.push_back(asciiLower(value.substr(from, semicolon - from)));
+                    entry.mimeTypes.push_back(text::lowercased(value.substr(from, semicolon - from)));
                 from = semicolon + 1;
             }
         }
@@ -393,7 +384,7 @@ std::optional<std::vector<std::string>> ExternalThumbnailer::splitExec(std::stri
 
 std::optional<ExternalThumbnailer> ExternalThumbnailer::forMimeType(std::string_view mimeType)
 {
-    const std::string wanted = asciiLower(mimeType);
+    const std::string wanted = text::lowercased(mimeType);
     if (wanted.empty())
         return std::nullopt;
     std::set<std::string> seen;
