@@ -3,6 +3,7 @@
 // which is what nested demuxers (concat, HLS, DASH, image sequences, QuickTime references)
 // would use to reach further files or the network.
 #include "platform/MediaFile.h"
+#include "platform/ReadOnlyFile.h"
 
 #include "text/Dates.h"
 
@@ -16,15 +17,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace lumaro {
 namespace {
@@ -151,8 +149,7 @@ Bitmap rotated(Bitmap frame, int turns)
 } // namespace
 
 struct MediaFile::Impl {
-    int fd = -1;
-    std::int64_t size = 0;
+    std::optional<ReadOnlyFile> file;
     std::int64_t position = 0;
     std::stop_token stop;
     ContinuousClock::time_point deadline;
@@ -166,8 +163,6 @@ struct MediaFile::Impl {
     {
         format.reset();
         io.reset();
-        if (fd >= 0)
-            ::close(fd);
     }
 
     [[nodiscard]] bool interrupted() const
@@ -185,29 +180,26 @@ struct MediaFile::Impl {
         auto* self = static_cast<Impl*>(opaque);
         if (self->interrupted())
             return AVERROR_EXIT;
-        for (;;) {
-            const ssize_t n = ::pread(self->fd, buffer, static_cast<size_t>(size), self->position);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return AVERROR(EIO);
-            if (n == 0)
-                return AVERROR_EOF;
-            self->position += n;
-            return static_cast<int>(n);
-        }
+        const auto n = self->file->readInto(self->position, reinterpret_cast<char*>(buffer),
+            static_cast<std::size_t>(size));
+        if (!n)
+            return AVERROR(EIO);
+        if (*n == 0)
+            return AVERROR_EOF;
+        self->position += static_cast<std::int64_t>(*n);
+        return static_cast<int>(*n);
     }
 
     static std::int64_t seek(void* opaque, std::int64_t offset, int whence)
     {
         auto* self = static_cast<Impl*>(opaque);
         if (whence & AVSEEK_SIZE)
-            return self->size;
+            return self->file->size();
         std::int64_t target = 0;
         switch (whence & ~AVSEEK_FORCE) {
         case SEEK_SET: target = offset; break;
         case SEEK_CUR: target = self->position + offset; break;
-        case SEEK_END: target = self->size + offset; break;
+        case SEEK_END: target = self->file->size() + offset; break;
         default: return AVERROR(EINVAL);
         }
         if (target < 0)
@@ -275,13 +267,9 @@ std::unique_ptr<MediaFile> MediaFile::open(const std::filesystem::path& file, st
     auto impl = std::make_unique<Impl>();
     impl->stop = std::move(stop);
     impl->deadline = ContinuousClock::now() + timeLimit;
-    impl->fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (impl->fd < 0)
+    impl->file = ReadOnlyFile::open(file);
+    if (!impl->file)
         return nullptr;
-    struct stat status {};
-    if (::fstat(impl->fd, &status) != 0 || !S_ISREG(status.st_mode))
-        return nullptr;
-    impl->size = status.st_size;
 
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(ioBufferSize));
     if (!buffer)
