@@ -5,6 +5,7 @@
 // exits with an error or writes nothing usable) gives nothing.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <stop_token>

@@ -2,7 +2,7 @@
 // unchanged. A stop request ends recognition with CancellationError instead.
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 
 namespace lumaro {
 
