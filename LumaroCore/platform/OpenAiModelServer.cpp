@@ -283,6 +283,24 @@ bool isListed(const std::vector<std::string>& models, const std::string& model)
         [&](const std::string& listed) { return listed == model || listed == model + ":latest"; });
 }
 
+// The first model of a /models answer, for a configuration that names none.
+std::string firstListedModel(const Endpoint& endpoint, ContinuousClock::time_point deadline,
+    const std::stop_token& stop)
+{
+    const Reply reply = perform(endpoint, "/models", nullptr, deadline, stop);
+    if (reply.status != 200)
+        throw ModelServerError::httpStatus(reply.status);
+    std::vector<std::string> models;
+    try {
+        models = listedModels(reply.body);
+    } catch (const DecodingError&) {
+        throw ModelServerError::invalidResponse();
+    }
+    if (models.empty())
+        throw ModelServerError::invalidResponse();
+    return models.front();
+}
+
 std::string messageContent(const std::string& body)
 {
     const Json answer = json::parse(body);
@@ -383,37 +401,22 @@ ModelServer::Status OpenAiModelServer::status(std::stop_token stop)
         return Status::unavailable;
     if (isRelayedModel(models.front()))
         return Status::notEligible;
-    std::lock_guard lock(mutex_);
-    listedModel_ = models.front();
+    rememberListedModel(models.front());
     return Status::available;
 }
 
-std::string OpenAiModelServer::modelFor(ContinuousClock::time_point deadline, std::stop_token stop)
+std::string OpenAiModelServer::knownModel()
 {
     if (!configuration_.model.empty())
         return configuration_.model;
-    {
-        std::lock_guard lock(mutex_);
-        if (!listedModel_.empty())
-            return listedModel_;
-    }
-    const auto endpoint = loopbackEndpoint(configuration_.endpoint);
-    if (!endpoint)
-        throw ModelServerError::notEligible();
-    const Reply reply = perform(*endpoint, "/models", nullptr, deadline, stop);
-    if (reply.status != 200)
-        throw ModelServerError::httpStatus(reply.status);
-    std::vector<std::string> models;
-    try {
-        models = listedModels(reply.body);
-    } catch (const DecodingError&) {
-        throw ModelServerError::invalidResponse();
-    }
-    if (models.empty())
-        throw ModelServerError::invalidResponse();
     std::lock_guard lock(mutex_);
-    listedModel_ = models.front();
     return listedModel_;
+}
+
+void OpenAiModelServer::rememberListedModel(const std::string& model)
+{
+    std::lock_guard lock(mutex_);
+    listedModel_ = model;
 }
 
 std::string OpenAiModelServer::respond(const Request& request, std::stop_token stop)
@@ -422,7 +425,11 @@ std::string OpenAiModelServer::respond(const Request& request, std::stop_token s
     if (!endpoint)
         throw ModelServerError::notEligible();
     const auto deadline = ContinuousClock::now() + request.hardLimit;
-    const std::string model = modelFor(deadline, stop);
+    std::string model = knownModel();
+    if (model.empty()) {
+        model = firstListedModel(*endpoint, deadline, stop);
+        rememberListedModel(model);
+    }
     if (isRelayedModel(model))
         throw ModelServerError::notEligible();
     const std::string body = requestBody(model, request);
@@ -442,14 +449,8 @@ void OpenAiModelServer::prewarm(std::string instructions)
     request.instructions = std::move(instructions);
     request.maxTokens = 1;
     request.hardLimit = prewarmLimit;
-    std::string model;
-    {
-        std::lock_guard lock(mutex_);
-        model = listedModel_;
-    }
     Configuration configuration = configuration_;
-    if (configuration.model.empty())
-        configuration.model = model;
+    configuration.model = knownModel();
     // The thread owns its own client, so the caller may drop this one at once. One warm-up
     // runs at a time, and the process stops and joins it before it exits.
     static struct WarmUp {

@@ -39,7 +39,9 @@ public:
     static constexpr std::chrono::seconds prewarmLimit { 120 };
 
 private:
-    [[nodiscard]] std::string modelFor(ContinuousClock::time_point deadline, std::stop_token stop);
+    // The configured model, else the one the server listed last; empty when neither is known.
+    [[nodiscard]] std::string knownModel();
+    void rememberListedModel(const std::string& model);
 
     const Configuration configuration_;
     std::mutex mutex_;
