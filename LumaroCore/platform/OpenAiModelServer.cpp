@@ -27,12 +27,13 @@ void initializeCurl()
         throw ModelServerError::notAnswering();
 }
 
+// 127.0.0.0/8.
+bool isLoopback(const in_addr& address) { return (ntohl(address.s_addr) >> 24) == 127; }
+
 bool isLoopbackAddress(const sockaddr* address)
 {
-    if (address->sa_family == AF_INET) {
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
-        return (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
-    }
+    if (address->sa_family == AF_INET)
+        return isLoopback(reinterpret_cast<const sockaddr_in*>(address)->sin_addr);
     if (address->sa_family == AF_INET6) {
         const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
         return IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr);
@@ -110,7 +111,7 @@ std::optional<Endpoint> loopbackEndpoint(const std::string& text)
         if (inet_pton(AF_INET6, literal.c_str(), &v6) != 1 || !IN6_IS_ADDR_LOOPBACK(&v6))
             return std::nullopt;
     } else if (inet_pton(AF_INET, host->c_str(), &v4) == 1) {
-        if ((ntohl(v4.s_addr) >> 24) != 127)
+        if (!isLoopback(v4))
             return std::nullopt;
     } else if (text::lowercased(*host) == "localhost") {
         const auto addresses = loopbackAddressesOfLocalhost();
