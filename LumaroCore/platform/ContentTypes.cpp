@@ -15,10 +15,10 @@ namespace lumaro::ContentTypes {
 
 namespace {
 
-const std::string octetStream = "application/octet-stream";
-const std::string audioFamily = "audio/*";
-const std::string videoFamily = "video/*";
-const std::string sourceFamily = "text/x-source-code";
+constexpr char octetStream[] = "application/octet-stream";
+constexpr char audioFamily[] = "audio/*";
+constexpr char videoFamily[] = "video/*";
+constexpr char sourceFamily[] = "text/x-source-code";
 
 // The type identifiers the readers name, and the MIME types that stand for them here.
 const std::map<std::string, std::string, std::less<>>& identifierTable()
@@ -163,8 +163,6 @@ std::vector<std::string> selfAndAncestors(const std::string& name)
     return result;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 } // namespace
 
 std::optional<ContentType> forFileName(const std::filesystem::path& file)
@@ -206,10 +204,10 @@ bool conforms(const ContentType& type, const ContentType& target)
     if (target.identifier == audioFamily) {
         // Ogg streams are typed by their container more often than by their codec.
         return type.identifier == "application/ogg"
-            || any([](const std::string& name) { return startsWith(name, "audio/"); });
+            || any([](const std::string& name) { return name.starts_with("audio/"); });
     }
     if (target.identifier == videoFamily) {
-        return any([](const std::string& name) { return startsWith(name, "video/"); });
+        return any([](const std::string& name) { return name.starts_with("video/"); });
     }
     if (target.identifier == sourceFamily) {
         const auto& roots = sourceRoots();
