@@ -32,6 +32,17 @@ bool endsLine(std::string_view name)
             "figure", "figcaption", "main", "caption", "fieldset", "legend", "title", "body", "html" });
 }
 
+bool isHtmlSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f'; }
+
+// Appends c, a run of white space becoming one space, none at the start: as a browser shows text.
+void appendCollapsingSpace(std::string& out, char c)
+{
+    if (!isHtmlSpace(c))
+        out += c;
+    else if (!out.empty() && out.back() != ' ')
+        out += ' ';
+}
+
 struct Collector {
     htmlParserCtxtPtr context = nullptr;
     std::size_t maxLines = 0;
@@ -58,15 +69,12 @@ struct Collector {
     void appendText(std::string_view chunk)
     {
         for (const char c : chunk) {
-            const bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f';
-            if (inPre && c == '\n') {
+            if (!inPre)
+                appendCollapsingSpace(line, c);
+            else if (c == '\n')
                 endLine();
-            } else if (space && !inPre) {
-                if (!line.empty() && line.back() != ' ')
-                    line += ' ';
-            } else {
+            else
                 line += c;
-            }
         }
     }
 };
@@ -121,14 +129,8 @@ void onCharacters(void* data, const xmlChar* chars, int length)
     auto& c = collector(data);
     const std::string_view chunk(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(std::max(length, 0)));
     if (c.inTitle > 0) {
-        // White space runs collapse, as a browser shows the title.
-        for (const char ch : chunk) {
-            const bool space = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t' || ch == '\f';
-            if (!space)
-                c.page.title->push_back(ch);
-            else if (!c.page.title->empty() && c.page.title->back() != ' ')
-                c.page.title->push_back(' ');
-        }
+        for (const char ch : chunk)
+            appendCollapsingSpace(*c.page.title, ch);
         return;
     }
     if (c.skipped == 0)
