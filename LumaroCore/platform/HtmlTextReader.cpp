@@ -143,10 +143,7 @@ void ignoreMessage(void*, const char*, ...) { }
 // declaration is read as UTF-8.
 xmlCharEncoding encodingOf(std::string_view start)
 {
-    std::string lower(start);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-        [](unsigned char ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch); });
-    if (lower.find("charset") != std::string::npos)
+    if (text::containsIgnoringCase(start, "charset"))
         return XML_CHAR_ENCODING_NONE;
     std::string_view candidate = start;
     for (int k = 0; k < 4 && !text::isValidUtf8(candidate) && !candidate.empty(); ++k)
