@@ -33,6 +33,22 @@ std::string utf8(const poppler::ustring& text)
     return text::repairedUtf8(std::string_view(bytes.data(), bytes.size()));
 }
 
+// The page's rotation in degrees, a multiple of 90.
+int rotationOf(const poppler::page& page)
+{
+    switch (page.orientation()) {
+    case poppler::page::landscape:
+        return 90;
+    case poppler::page::upside_down:
+        return 180;
+    case poppler::page::seascape:
+        return 270;
+    case poppler::page::portrait:
+        break;
+    }
+    return 0;
+}
+
 // Rendering above this many pixels is refused; the reader asks for 2200 on the longer side.
 constexpr std::int64_t maxRenderPixels = 40'000'000;
 
@@ -106,21 +122,7 @@ std::optional<PdfDocument::PageGeometry> PdfDocument::pageGeometry(int index) co
         return std::nullopt;
     }
     const poppler::rectf box = page->page_rect(poppler::media_box);
-    int rotation = 0;
-    switch (page->orientation()) {
-    case poppler::page::landscape:
-        rotation = 90;
-        break;
-    case poppler::page::upside_down:
-        rotation = 180;
-        break;
-    case poppler::page::seascape:
-        rotation = 270;
-        break;
-    case poppler::page::portrait:
-        break;
-    }
-    return PageGeometry { box.width(), box.height(), rotation };
+    return PageGeometry { box.width(), box.height(), rotationOf(*page) };
 }
 
 std::optional<std::string> PdfDocument::pageText(int index) const
@@ -135,14 +137,13 @@ std::optional<std::string> PdfDocument::pageText(int index) const
 std::optional<Bitmap> PdfDocument::renderPage(int index, int pixelWidth, int pixelHeight) const
 {
     const auto page = impl_->page(index);
-    const auto geometry = pageGeometry(index);
-    if (!page || !geometry || pixelWidth <= 0 || pixelHeight <= 0
+    if (!page || pixelWidth <= 0 || pixelHeight <= 0
         || static_cast<std::int64_t>(pixelWidth) * pixelHeight > maxRenderPixels) {
         return std::nullopt;
     }
     // Poppler renders the crop box with the page's rotation applied.
     const poppler::rectf crop = page->page_rect(poppler::crop_box);
-    const bool quarterTurn = geometry->rotation % 180 != 0;
+    const bool quarterTurn = rotationOf(*page) % 180 != 0;
     const double pointsWide = quarterTurn ? crop.height() : crop.width();
     const double pointsHigh = quarterTurn ? crop.width() : crop.height();
     if (pointsWide <= 0 || pointsHigh <= 0) {
