@@ -238,15 +238,7 @@ std::optional<Bitmap> decodeWithHeif(std::span<const std::uint8_t> bytes)
     if (plane == nullptr || outWidth <= 0 || outHeight <= 0 || stride < outWidth * Bitmap::channels) {
         return std::nullopt;
     }
-    Bitmap bitmap;
-    bitmap.width = outWidth;
-    bitmap.height = outHeight;
-    bitmap.pixels.resize(static_cast<std::size_t>(outWidth) * static_cast<std::size_t>(outHeight) * Bitmap::channels);
-    for (int y = 0; y < outHeight; ++y) {
-        std::copy_n(plane + static_cast<std::ptrdiff_t>(y) * stride, bitmap.bytesPerLine(),
-            bitmap.pixels.data() + static_cast<std::size_t>(y) * bitmap.bytesPerLine());
-    }
-    return bitmap;
+    return Bitmap::fromRows(outWidth, outHeight, plane, static_cast<std::size_t>(stride));
 }
 
 } // namespace

@@ -159,20 +159,12 @@ std::optional<Bitmap> PdfDocument::renderPage(int index, int pixelWidth, int pix
     if (!image.is_valid() || image.format() != poppler::image::format_rgb24 || image.width() <= 0 || image.height() <= 0) {
         return std::nullopt;
     }
-    Bitmap bitmap;
-    bitmap.width = image.width();
-    bitmap.height = image.height();
-    bitmap.pixels.resize(static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height) * Bitmap::channels);
     // Three bytes per pixel, red first; rows may be padded.
-    const char* data = image.const_data();
-    if (image.bytes_per_row() < static_cast<int>(bitmap.bytesPerLine())) {
+    if (static_cast<std::int64_t>(image.bytes_per_row()) < static_cast<std::int64_t>(image.width()) * Bitmap::channels) {
         return std::nullopt;
     }
-    for (int y = 0; y < bitmap.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint8_t*>(data + static_cast<std::ptrdiff_t>(y) * image.bytes_per_row());
-        std::copy_n(row, bitmap.bytesPerLine(), bitmap.pixels.data() + static_cast<std::size_t>(y) * bitmap.bytesPerLine());
-    }
-    return bitmap;
+    return Bitmap::fromRows(image.width(), image.height(), reinterpret_cast<const std::uint8_t*>(image.const_data()),
+        static_cast<std::size_t>(image.bytes_per_row()));
 }
 
 } // namespace lumaro
