@@ -50,12 +50,10 @@ std::vector<std::string> pngSoftwareTexts(std::span<const std::uint8_t> bytes)
             break;
         }
         const std::string_view data(reinterpret_cast<const char*>(bytes.data() + offset + 8), length);
-        if (type == "IDAT" || type == "IEND") {
-            // Text written after the pixels is rare; the header is what tools fill in.
-            if (type == "IEND") {
-                break;
-            }
-        } else if (type == "tEXt" || type == "iTXt") {
+        if (type == "IEND") {
+            break;
+        }
+        if (type == "tEXt" || type == "iTXt") {
             const std::size_t end = data.find('\0');
             if (end != std::string_view::npos && data.substr(0, end) == "Software") {
                 std::string_view value = data.substr(end + 1);
