@@ -86,18 +86,22 @@ bool isScreenCaptureSoftware(const std::string& software)
     return std::any_of(tools.begin(), tools.end(), [&](std::string_view tool) { return lower.find(tool) != std::string::npos; });
 }
 
+// An EXIF string as UTF-8, without the terminator and padding that it often carries.
+std::string exifText(std::string value)
+{
+    while (!value.empty() && (value.back() == '\0' || value.back() == ' ')) {
+        value.pop_back();
+    }
+    return text::repairedUtf8(value);
+}
+
 std::optional<std::string> asciiValue(const Exiv2::ExifData& exif, const char* key)
 {
     const auto found = exif.findKey(Exiv2::ExifKey(key));
     if (found == exif.end() || found->typeId() != Exiv2::asciiString) {
         return std::nullopt;
     }
-    std::string value = found->toString();
-    // ASCII values carry their terminator and sometimes padding.
-    while (!value.empty() && (value.back() == '\0' || value.back() == ' ')) {
-        value.pop_back();
-    }
-    return text::repairedUtf8(value);
+    return exifText(found->toString());
 }
 
 void readExif(const Exiv2::ExifData& exif, ImageProperties& properties)
@@ -106,11 +110,7 @@ void readExif(const Exiv2::ExifData& exif, ImageProperties& properties)
     properties.offsetTimeOriginal = asciiValue(exif, "Exif.Photo.OffsetTimeOriginal");
     if (const auto comment = exif.findKey(Exiv2::ExifKey("Exif.Photo.UserComment")); comment != exif.end()) {
         if (const auto* value = dynamic_cast<const Exiv2::CommentValue*>(&comment->value())) {
-            std::string text = value->comment();
-            while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) {
-                text.pop_back();
-            }
-            properties.userComment = text::repairedUtf8(text);
+            properties.userComment = exifText(value->comment());
         }
     }
     properties.hasCameraModel = exif.findKey(Exiv2::ExifKey("Exif.Image.Model")) != exif.end();
