@@ -78,11 +78,7 @@ private:
             FileStatus status;
             if (files_.status(entry, status) != 0)
                 continue; // no date: not reported
-            const FileTime date = status.bornOrModified();
-            const auto when = std::chrono::system_clock::time_point(std::chrono::duration_cast<
-                std::chrono::system_clock::duration>(std::chrono::seconds(date.seconds)
-                + std::chrono::nanoseconds(date.nanoseconds)));
-            if (when < *catchUpSince_)
+            if (status.bornOrModified().timePoint() < *catchUpSince_)
                 continue;
             report(name, entry, &status);
         }

@@ -5,6 +5,7 @@
 // returned as errno values, never thrown.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,12 @@ namespace lumaro {
 struct FileTime {
     std::int64_t seconds = 0; // since 1970-01-01 00:00:00 UTC
     std::uint32_t nanoseconds = 0;
+
+    [[nodiscard]] std::chrono::system_clock::time_point timePoint() const
+    {
+        return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds)));
+    }
 
     friend bool operator==(const FileTime&, const FileTime&) = default;
 };
