@@ -1,12 +1,10 @@
 #include "platform/ContinuousClock.h"
 
-#include "platform/EventNotifier.h"
+#include "platform/Poll.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <ctime>
-#include <poll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -60,25 +58,17 @@ bool sleepUntil(ContinuousClock::time_point deadline, std::stop_token stop)
 {
     if (stop.stop_requested())
         return false;
-    auto wake = EventNotifier::create();
-    DeadlineTimer timer(deadline);
-    if (!wake || timer.descriptor() < 0) {
-        // Out of descriptors: sleep in short steps so a stop is still seen soon.
-        while (ContinuousClock::now() < deadline) {
-            if (stop.stop_requested())
-                return false;
-            const auto step = std::min<ContinuousClock::duration>(deadline - ContinuousClock::now(),
-                std::chrono::milliseconds(10));
-            timespec ts { 0, static_cast<long>(std::max<std::int64_t>(step.count(), 0)) };
-            ::nanosleep(&ts, nullptr);
-        }
+    const DeadlineTimer timer(deadline);
+    if (timer.descriptor() >= 0 && waitReadable(timer.descriptor(), stop).has_value())
         return !stop.stop_requested();
-    }
-    std::stop_callback onStop(stop, [&wake] { wake->notify(); });
-    while (!stop.stop_requested() && ContinuousClock::now() < deadline) {
-        pollfd fds[2] = { { wake->descriptor(), POLLIN, 0 }, { timer.descriptor(), POLLIN, 0 } };
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
-            break;
+    // Out of descriptors: sleep in short steps so a stop is still seen soon.
+    while (ContinuousClock::now() < deadline) {
+        if (stop.stop_requested())
+            return false;
+        const auto step = std::min<ContinuousClock::duration>(deadline - ContinuousClock::now(),
+            std::chrono::milliseconds(10));
+        timespec ts { 0, static_cast<long>(std::max<std::int64_t>(step.count(), 0)) };
+        ::nanosleep(&ts, nullptr);
     }
     return !stop.stop_requested();
 }

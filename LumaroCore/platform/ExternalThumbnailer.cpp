@@ -1,7 +1,7 @@
 #include "platform/ExternalThumbnailer.h"
 
 #include "platform/DirectoryListing.h"
-#include "platform/EventNotifier.h"
+#include "platform/Poll.h"
 #include "platform/ReadOnlyFile.h"
 #include "text/Unicode.h"
 
@@ -14,7 +14,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
@@ -313,18 +312,8 @@ bool waitForChild(pid_t child, std::stop_token stop)
 {
     // Through syscall(): glibc 2.36 declares pidfd_open without C linkage.
     const Descriptor exited(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
-    auto wake = EventNotifier::create();
     bool stopped = false;
-    if (exited.get() >= 0 && wake) {
-        std::stop_callback onStop(stop, [&wake] { wake->notify(); });
-        while (!stop.stop_requested()) {
-            pollfd fds[2] = { { exited.get(), POLLIN, 0 }, { wake->descriptor(), POLLIN, 0 } };
-            const int ready = ::poll(fds, 2, -1);
-            if (ready < 0 && errno != EINTR)
-                break;
-            if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
-                break;
-        }
+    if (exited.get() >= 0 && waitReadable(exited.get(), stop).has_value()) {
         stopped = stop.stop_requested();
     } else {
         // Out of descriptors: look in short steps.

@@ -1,5 +1,7 @@
 #include "platform/Poll.h"
 
+#include "platform/EventNotifier.h"
+
 #include <cerrno>
 #include <poll.h>
 #include <vector>
@@ -25,6 +27,23 @@ void pollReadable(std::span<const int> descriptors, std::span<bool> readable, st
         return;
     for (std::size_t i = 0; i < fds.size() && i < readable.size(); ++i)
         readable[i] = (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+std::optional<bool> waitReadable(int descriptor, std::stop_token stop)
+{
+    auto wake = EventNotifier::create();
+    if (!wake)
+        return std::nullopt;
+    std::stop_callback onStop(stop, [&wake] { wake->notify(); });
+    while (!stop.stop_requested()) {
+        pollfd fds[2] = { { descriptor, POLLIN, 0 }, { wake->descriptor(), POLLIN, 0 } };
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0 && errno != EINTR)
+            return std::nullopt;
+        if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace lumaro
