@@ -1,5 +1,6 @@
 #include "platform/ExternalThumbnailer.h"
 
+#include "support/FileTestHelpers.h"
 #include "support/ThumbnailerFixtures.h"
 #include "support/ZipWriter.h"
 
@@ -7,7 +8,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -16,13 +16,7 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
-std::string contentOf(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testing::contentOf;
 
 TEST(ExternalThumbnailerExec, SplitsAsDesktopEntriesQuote)
 {

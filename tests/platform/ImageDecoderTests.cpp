@@ -1,23 +1,18 @@
 #include "platform/ImageDecoder.h"
 
 #include "support/ExternalTool.h"
+#include "support/FileTestHelpers.h"
 #include "support/ImageFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace lumaro {
 namespace {
 
-std::vector<std::uint8_t> load(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), {} };
-}
+using testing::bytesOf;
 
 std::uint8_t red(const Bitmap& bitmap, int x, int y)
 {
@@ -40,7 +35,7 @@ TEST(ImageDecoder, ReadsEveryFormatOfTheImageReader)
         SCOPED_TRACE(extension);
         const auto file = folder / (std::string("rouge.") + extension);
         ASSERT_TRUE(testing::runTool({ testing::imageMagick(), "-size", "40x20", "xc:red", file.string() }));
-        const auto bitmap = ImageDecoder::decode(load(file));
+        const auto bitmap = ImageDecoder::decode(bytesOf(file));
         ASSERT_TRUE(bitmap.has_value());
         EXPECT_EQ(bitmap->width, 40);
         EXPECT_EQ(bitmap->height, 20);
@@ -55,7 +50,7 @@ TEST(ImageDecoder, ReadsOnlyTheFirstFrameOfAGif)
     const testing::TemporaryFolder folder;
     const auto file = folder / "anime.gif";
     ASSERT_TRUE(testing::runTool({ testing::imageMagick(), "-size", "40x20", "xc:red", file.string() }));
-    auto bytes = load(file);
+    auto bytes = bytesOf(file);
     ASSERT_EQ(bytes.back(), 0x3B);
     bytes.pop_back();
     // A second frame of 60000 x 60000 pixels whose data breaks off.
@@ -88,7 +83,7 @@ TEST(ImageDecoder, ScalesLargePicturesDownButKeepsTallScreenshots)
         SCOPED_TRACE(row.name);
         const auto file = folder / row.name;
         ASSERT_TRUE(testing::runTool({ testing::imageMagick(), "-size", row.size, "xc:white", file.string() }));
-        const auto bitmap = ImageDecoder::decode(load(file));
+        const auto bitmap = ImageDecoder::decode(bytesOf(file));
         ASSERT_TRUE(bitmap.has_value());
         ASSERT_TRUE(bitmap->isValid());
         EXPECT_LE(static_cast<std::uint64_t>(bitmap->width) * bitmap->height, ImageDecoder::maxDecodedPixels);
@@ -106,7 +101,7 @@ TEST(ImageDecoder, PutsTransparencyOnWhiteAndAppliesOrientation)
     const testing::TemporaryFolder folder;
     const auto transparent = folder / "transparent.png";
     ASSERT_TRUE(testing::runTool({ testing::imageMagick(), "-size", "20x10", "xc:none", transparent.string() }));
-    const auto flat = ImageDecoder::decode(load(transparent));
+    const auto flat = ImageDecoder::decode(bytesOf(transparent));
     ASSERT_TRUE(flat.has_value());
     EXPECT_EQ(red(*flat, 5, 5), 0xff);
 
@@ -114,7 +109,7 @@ TEST(ImageDecoder, PutsTransparencyOnWhiteAndAppliesOrientation)
     const auto halves = folder / "moities.png";
     ASSERT_TRUE(testing::runTool({ testing::imageMagick(), "-size", "40x20", "xc:white", "-fill", "black", "-draw",
         "rectangle 0,0 19,19", halves.string() }));
-    const auto turned = ImageDecoder::decode(load(halves), 6);
+    const auto turned = ImageDecoder::decode(bytesOf(halves), 6);
     ASSERT_TRUE(turned.has_value());
     EXPECT_EQ(turned->width, 20);
     EXPECT_EQ(turned->height, 40);

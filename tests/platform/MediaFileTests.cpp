@@ -1,5 +1,6 @@
 #include "platform/MediaFile.h"
 
+#include "support/FileTestHelpers.h"
 #include "support/MediaFixtures.h"
 #include "support/TemporaryFolder.h"
 #include "text/Dates.h"
@@ -122,8 +123,7 @@ TEST(MediaFileTest, givesFramesOfStreamsWithoutAnIndex)
 std::vector<std::uint8_t> referenceFrame(const std::filesystem::path& movie, const std::filesystem::path& out)
 {
     ffmpeg(out, { "-i", movie.string(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24" });
-    std::ifstream in(out, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), {} };
+    return testing::bytesOf(out);
 }
 
 TEST(MediaFileTest, appliesTheDisplayMatrixRotation)
@@ -168,8 +168,7 @@ TEST(MediaFileTest, refusesWhatIsNotARegularMediaFile)
         { "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=3", "-pix_fmt", "yuv420p" });
     {
         // The index (moov) of a plain mp4 is written last; cutting the file loses it.
-        std::ifstream in(movie, std::ios::binary);
-        std::string bytes { std::istreambuf_iterator<char>(in), {} };
+        const std::string bytes = testing::contentOf(movie);
         std::ofstream(folder / "truncated.mp4", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     }
     std::filesystem::create_symlink(movie, folder / "link.mp4");

@@ -27,6 +27,12 @@ std::string contentOf(const std::filesystem::path& file)
     return s.str();
 }
 
+std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file)
+{
+    const std::string content = contentOf(file);
+    return { content.begin(), content.end() };
+}
+
 bool supportsUserAttributes(const std::filesystem::path& folder)
 {
     const std::filesystem::path probe = folder / ".xattr-probe";
