@@ -1,5 +1,4 @@
 #include "text/Dates.h"
-#include "text/NaturalOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +33,27 @@ TEST(Dates, DescribesLanguages)
     EXPECT_EQ(englishLanguageName("de-DE"), "German");
 }
 
-TEST(NaturalOrder, OrdersNumbersByValue)
+TEST(Dates, GivesTheLocalesMonthNames)
 {
-    EXPECT_TRUE(naturalLess("Scan 2.pdf", "Scan 10.pdf"));
-    EXPECT_FALSE(naturalLess("Scan 10.pdf", "Scan 2.pdf"));
-    EXPECT_NE(naturalCompare("a", "A"), 0);
+    const auto french = monthNames("fr-FR");
+    ASSERT_EQ(french.size(), 12u);
+    EXPECT_EQ(french.front(), "janvier");
+    EXPECT_EQ(french[1], "f\u00E9vrier");
+    EXPECT_EQ(french[7], "ao\u00FBt");
+    const auto english = monthNames("en_US");
+    ASSERT_EQ(english.size(), 12u);
+    EXPECT_EQ(english[4], "May");
+    EXPECT_EQ(english[11], "December");
+}
+
+// A year the clock cannot hold (a two-digit year read as year 26, say) is no date, never an
+// overflowed one.
+TEST(Dates, RejectsPointsOutsideTheClockRange)
+{
+    EXPECT_FALSE(parseDate("5 Oct 26 10:00:00 +0200", "d MMM yyyy HH:mm:ss Z", "en_US_POSIX"));
+    EXPECT_FALSE(parseDate("5 Oct 9999 10:00:00 +0200", "d MMM yyyy HH:mm:ss Z", "en_US_POSIX"));
+    EXPECT_FALSE(makeDate(1200, 1, 1, "UTC"));
+    const auto inRange = parseDate("5 Oct 1999 10:00:00 +0000", "d MMM yyyy HH:mm:ss Z", "en_US_POSIX");
+    ASSERT_TRUE(inRange);
+    EXPECT_EQ(formatDate(*inRange, "yyyy-MM-dd HH:mm", "en_US_POSIX", "UTC"), "1999-10-05 10:00");
 }

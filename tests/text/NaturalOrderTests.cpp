@@ -1,0 +1,12 @@
+#include "text/NaturalOrder.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumaro::text;
+
+TEST(NaturalOrder, OrdersNumbersByValue)
+{
+    EXPECT_TRUE(naturalLess("Scan 2.pdf", "Scan 10.pdf"));
+    EXPECT_FALSE(naturalLess("Scan 10.pdf", "Scan 2.pdf"));
+    EXPECT_NE(naturalCompare("a", "A"), 0);
+}
