@@ -103,6 +103,12 @@ std::optional<std::chrono::system_clock::time_point> parseMediaDate(std::string_
     return std::nullopt;
 }
 
+// The stream's first timestamp, in its time base; 0 when the container gives none.
+std::int64_t startOf(const AVStream* stream)
+{
+    return stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+}
+
 // Clockwise quarter turns that display the frame upright.
 int quarterTurns(const AVStream* stream)
 {
@@ -229,7 +235,7 @@ struct MediaFile::Impl {
     {
         if (timestamp == AV_NOPTS_VALUE)
             return 0;
-        const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+        const std::int64_t start = startOf(stream);
         // In floating point: a crafted file's timestamps could overflow a 64-bit difference.
         return (static_cast<double>(timestamp) - static_cast<double>(start)) * av_q2d(stream->time_base);
     }
@@ -250,7 +256,7 @@ struct MediaFile::Impl {
         out.height = frame->height;
         out.pixels.resize(static_cast<std::size_t>(w * h * Bitmap::channels));
         std::uint8_t* planes[4] = { out.pixels.data(), nullptr, nullptr, nullptr };
-        int strides[4] = { static_cast<int>(w * 3), 0, 0, 0 };
+        int strides[4] = { static_cast<int>(out.bytesPerLine()), 0, 0, 0 };
         if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) != frame->height)
             return std::nullopt;
         return rotated(std::move(out), turns);
@@ -377,7 +383,7 @@ std::optional<Bitmap> MediaFile::frame(double seconds)
     AVCodecContext* codec = impl.videoCodec.get();
 
     const double target = std::max(0.0, seconds);
-    const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    const std::int64_t start = startOf(stream);
     // Summed in floating point and clamped, so extreme time bases or starts cannot overflow.
     const double wanted = static_cast<double>(start) + target / av_q2d(stream->time_base);
     constexpr double limit = 9.0e18;
@@ -456,8 +462,7 @@ bool MediaFile::decodeAudio(double windowSeconds, const AudioSink& sink)
     CodecPtr codec = impl.openDecoder(impl.audioStream);
     if (!codec)
         return false;
-    if (av_seek_frame(format, impl.audioStream, stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
-            AVSEEK_FLAG_BACKWARD) < 0)
+    if (av_seek_frame(format, impl.audioStream, startOf(stream), AVSEEK_FLAG_BACKWARD) < 0)
         avformat_seek_file(format, -1, INT64_MIN, 0, 0, 0);
 
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
