@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -18,14 +19,13 @@ namespace {
 
 void setUpExiv2()
 {
-    static const bool done = [] {
+    static std::once_flag once;
+    std::call_once(once, [] {
         // Exiv2 warns on stderr about every odd tag; and its XMP toolkit must be set up
         // before threads use it.
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize();
-        return true;
-    }();
-    (void)done;
+    });
 }
 
 std::uint32_t bigEndian32(const std::uint8_t* bytes)

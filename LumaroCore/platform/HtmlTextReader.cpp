@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -157,11 +158,8 @@ using ChunkSource = std::function<std::optional<std::size_t>(std::int64_t offset
 std::optional<Page> parse(const ChunkSource& source, std::size_t maxLines)
 {
     // libxml2's global set-up is not safe to race on first use.
-    static const bool initialised = [] {
-        xmlInitParser();
-        return true;
-    }();
-    (void)initialised;
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
     std::vector<char> buffer(chunkBytes);
     const auto first = source(0, buffer);
     if (!first)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace lumaro::ImageDecoder {
@@ -21,11 +22,8 @@ using PixPointer = std::unique_ptr<PIX, PixDeleter>;
 void quietLeptonica()
 {
     // Leptonica reports every malformed file on stderr; a reader's failure is enough.
-    static const bool done = [] {
-        setMsgSeverity(L_SEVERITY_NONE);
-        return true;
-    }();
-    (void)done;
+    static std::once_flag once;
+    std::call_once(once, [] { setMsgSeverity(L_SEVERITY_NONE); });
 }
 
 bool tooLarge(std::uint64_t width, std::uint64_t height) { return width * height > maxDeclaredPixels; }

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 
 namespace lumaro {
 
@@ -20,11 +21,8 @@ namespace {
 void quietPoppler()
 {
     // Poppler reports every damaged object on stderr; an unreadable file is reported once, by the reader.
-    static const bool done = [] {
-        poppler::set_debug_error_function([](const std::string&, void*) { }, nullptr);
-        return true;
-    }();
-    (void)done;
+    static std::once_flag once;
+    std::call_once(once, [] { poppler::set_debug_error_function([](const std::string&, void*) { }, nullptr); });
 }
 
 std::string utf8(const poppler::ustring& text)
