@@ -39,9 +39,10 @@ std::string replacedLiterally(std::string text, std::string_view from, std::stri
     return out;
 }
 
-std::string prefixOf(const std::filesystem::path& path, const ReadOnlyFile& file)
+std::string prefixOf(const std::filesystem::path& path, const ReadOnlyFile& file,
+    std::size_t maxBytes = DocumentSummarizer::prefixBytes)
 {
-    const auto bytes = file.read(0, DocumentSummarizer::prefixBytes);
+    const auto bytes = file.read(0, maxBytes);
     if (!bytes)
         throw SummarizerError::unreadable(path);
     return bytes->empty() ? std::string() : DocumentSummarizer::decodeText(*bytes);
@@ -278,9 +279,10 @@ std::optional<std::string> DocumentSummarizer::markdownTitle(std::string_view ma
         const std::string trimmed = text::trimmed(line);
         if (trimmed.empty() || trimmed.front() != '#')
             continue;
-        const std::string heading = text::trimmed(std::string_view(trimmed).substr(trimmed.find_first_not_of('#') == std::string::npos
-                ? trimmed.size()
-                : trimmed.find_first_not_of('#')));
+        const auto afterHashes = trimmed.find_first_not_of('#');
+        if (afterHashes == std::string::npos)
+            continue;
+        const std::string heading = text::trimmed(std::string_view(trimmed).substr(afterHashes));
         if (heading.empty())
             continue;
         return cleanDocumentTitle(heading);
@@ -311,10 +313,7 @@ std::string DocumentSummarizer::readPrefix(const std::filesystem::path& file, st
     const auto opened = ReadOnlyFile::open(file);
     if (!opened)
         throw SummarizerError::unreadable(file);
-    const auto bytes = opened->read(0, maxBytes);
-    if (!bytes)
-        throw SummarizerError::unreadable(file);
-    return bytes->empty() ? std::string() : decodeText(*bytes);
+    return prefixOf(file, *opened, maxBytes);
 }
 
 std::string DocumentSummarizer::decodeText(std::string_view bytes)
