@@ -1,6 +1,7 @@
 #include "extraction/QuickLookSummarizer.h"
 
 #include "extraction/CleanDocumentTitle.h"
+#include "extraction/DocumentMetadata.h"
 #include "extraction/QuickLookSession.h"
 #include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
@@ -8,7 +9,6 @@
 #include "naming/DocumentPeriodExtractor.h"
 #include "naming/GenericNameDetector.h"
 #include "platform/ContentTypes.h"
-#include "extraction/DocumentMetadata.h"
 #include "platform/FileDates.h"
 #include "platform/ReadOnlyFile.h"
 #include "text/Regex.h"
@@ -104,18 +104,6 @@ std::size_t nonBlankCharacters(std::string_view text)
             ++count;
     }
     return count;
-}
-
-// Split at every line break, trimmed of spaces and tabs, empty pieces dropped.
-std::vector<std::string> declaredLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    for (const auto& piece : text::splitLines(text)) {
-        std::string line = text::trimmed(piece);
-        if (!line.empty())
-            lines.push_back(std::move(line));
-    }
-    return lines;
 }
 
 } // namespace
@@ -246,7 +234,7 @@ ContentSummary QuickLookSummarizer::summarize(const std::filesystem::path& url, 
         : std::string();
     const std::size_t declaredCharacters = nonBlankCharacters(declaredText);
     if (declaredCharacters >= minMetadataCharacters && (!office || lines.empty())) {
-        lines = declaredLines(declaredText);
+        lines = text::nonEmptyTrimmedLines(declaredText);
         textFromOCR = false;
     }
     // Thumbnails are often missing here: short office text beats no text at all.
