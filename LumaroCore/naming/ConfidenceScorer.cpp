@@ -1,7 +1,6 @@
 #include "naming/ConfidenceScorer.h"
 
 #include "naming/DocumentPeriodExtractor.h"
-#include "naming/LetterCount.h"
 #include "text/Regex.h"
 #include "text/Unicode.h"
 
