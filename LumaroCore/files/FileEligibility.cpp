@@ -1,6 +1,6 @@
 #include "files/FileEligibility.h"
-#include "extraction/Summarizer.h"
 
+#include "extraction/Summarizer.h"
 #include "files/FileNameParts.h"
 #include "files/ProcessedMarker.h"
 #include "naming/GenericNameDetector.h"
