@@ -2,13 +2,13 @@
 
 #include "extraction/CompoundFile.h"
 #include "extraction/DocumentSummarizer.h"
-#include "extraction/ZipReader.h"
 #include "extraction/EpubPackage.h"
+#include "extraction/ZipReader.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/XmlEventParser.h"
 #include "text/Iso8601.h"
-#include "text/Windows1252.h"
 #include "text/Unicode.h"
+#include "text/Windows1252.h"
 
 #include <algorithm>
 #include <charconv>
