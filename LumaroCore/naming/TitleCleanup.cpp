@@ -1,7 +1,8 @@
 // NamingPolicy::cleanTitle: a raw model or fallback title brought to a few clean words.
 
-#include "naming/LetterCount.h"
 #include "naming/NamingPolicy.h"
+
+#include "naming/LetterCount.h"
 #include "text/Regex.h"
 #include "text/Unicode.h"
 
