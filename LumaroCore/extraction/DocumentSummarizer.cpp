@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace lumaro {
 
@@ -37,6 +38,14 @@ std::string replacedLiterally(std::string text, std::string_view from, std::stri
         return text;
     out.append(text, start);
     return out;
+}
+
+ReadOnlyFile openedOrUnreadable(const std::filesystem::path& file)
+{
+    auto opened = ReadOnlyFile::open(file);
+    if (!opened)
+        throw SummarizerError::unreadable(file);
+    return std::move(*opened);
 }
 
 std::string prefixOf(const std::filesystem::path& path, const ReadOnlyFile& file,
@@ -173,10 +182,7 @@ DocumentSummarizer::Extracted DocumentSummarizer::extract(const std::filesystem:
 DocumentSummarizer::Extracted DocumentSummarizer::readPlain(const std::filesystem::path& file,
     const std::string& formatName)
 {
-    const auto opened = ReadOnlyFile::open(file);
-    if (!opened)
-        throw SummarizerError::unreadable(file);
-    return readPlain(file, *opened, formatName);
+    return readPlain(file, openedOrUnreadable(file), formatName);
 }
 
 DocumentSummarizer::Extracted DocumentSummarizer::readPlain(const std::filesystem::path& file,
@@ -196,10 +202,7 @@ DocumentSummarizer::Extracted DocumentSummarizer::readPlain(const std::filesyste
 DocumentSummarizer::Extracted DocumentSummarizer::readAttributed(const std::filesystem::path& file,
     DocumentType documentType, const std::string& formatName) const
 {
-    const auto opened = ReadOnlyFile::open(file);
-    if (!opened)
-        throw SummarizerError::unreadable(file);
-    return readAttributed(file, *opened, documentType, formatName);
+    return readAttributed(file, openedOrUnreadable(file), documentType, formatName);
 }
 
 DocumentSummarizer::Extracted DocumentSummarizer::readAttributed(const std::filesystem::path& file,
@@ -310,10 +313,7 @@ std::string DocumentSummarizer::plainText(std::string_view html)
 
 std::string DocumentSummarizer::readPrefix(const std::filesystem::path& file, std::size_t maxBytes)
 {
-    const auto opened = ReadOnlyFile::open(file);
-    if (!opened)
-        throw SummarizerError::unreadable(file);
-    return prefixOf(file, *opened, maxBytes);
+    return prefixOf(file, openedOrUnreadable(file), maxBytes);
 }
 
 std::string DocumentSummarizer::decodeText(std::string_view bytes)
