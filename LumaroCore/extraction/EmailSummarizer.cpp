@@ -8,6 +8,7 @@
 #include "platform/FileDates.h"
 #include "platform/ReadOnlyFile.h"
 #include "text/Dates.h"
+#include "text/Join.h"
 #include "text/Unicode.h"
 
 namespace lumaro {
@@ -50,12 +51,7 @@ ContentSummary EmailSummarizer::summarize(const std::filesystem::path& url) cons
         summary.lines.push_back("Date : " + *message.dateHeader);
     // The period comes from the body alone: the sender and date lines would lend it the
     // date the message was sent.
-    std::string bodyText;
-    for (const auto& line : message.body) {
-        if (!bodyText.empty())
-            bodyText += '\n';
-        bodyText += line;
-    }
+    const std::string bodyText = text::joined(message.body, "\n");
     summary.lines.insert(summary.lines.end(), message.body.begin(), message.body.end());
     summary.documentTitle = cleanDocumentTitle(message.subject);
     summary.date = message.date ? message.date : FileDates::date(url);

@@ -8,23 +8,12 @@
 #include "platform/FileDates.h"
 #include "platform/ImageDecoder.h"
 #include "platform/ImageProperties.h"
+#include "text/Join.h"
 #include "text/Unicode.h"
 
 namespace lumaro {
 
 namespace {
-
-std::string joinedLines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const auto& line : lines) {
-        if (!text.empty()) {
-            text += '\n';
-        }
-        text += line;
-    }
-    return text;
-}
 
 bool screenshotByCommentOrName(const std::filesystem::path& url, const std::optional<std::string>& userComment)
 {
@@ -82,7 +71,7 @@ ContentSummary ImageSummarizer::summarize(const std::filesystem::path& url, std:
     summary.date = metadata.dateTaken ? metadata.dateTaken : FileDates::date(url);
     summary.textFromOCR = true;
     // Month names alone do not count in pictures, whose recognised text is too noisy.
-    summary.period = DocumentPeriodExtractor::detect(joinedLines(summary.lines), false);
+    summary.period = DocumentPeriodExtractor::detect(text::joined(summary.lines, "\n"), false);
     return summary;
 }
 

@@ -6,6 +6,7 @@
 #include "naming/DocumentPeriodExtractor.h"
 #include "platform/FileDates.h"
 #include "platform/PdfDocument.h"
+#include "text/Join.h"
 #include "text/Unicode.h"
 
 #include <algorithm>
@@ -15,24 +16,13 @@ namespace lumaro {
 
 namespace {
 
-std::string joined(const std::vector<std::string>& lines, std::string_view separator)
-{
-    std::string text;
-    for (std::size_t index = 0; index < lines.size(); ++index) {
-        if (index > 0) {
-            text += separator;
-        }
-        text += lines[index];
-    }
-    return text;
-}
 
 } // namespace
 
 std::int64_t PDFSummarizer::density(const std::vector<std::string>& lines)
 {
     std::int64_t count = 0;
-    for (const auto& character : text::characters(joined(lines, ""))) {
+    for (const auto& character : text::characters(text::joined(lines, ""))) {
         // After the split at line breaks, White_Space leaves only the space separators and the tab.
         if (!text::isWhitespace(character)) {
             ++count;
@@ -112,7 +102,7 @@ ContentSummary PDFSummarizer::summarize(const std::filesystem::path& url, std::s
     summary.documentTitle = std::move(extracted.title);
     summary.pageCount = extracted.pageCount;
     summary.date = extracted.creationDate ? extracted.creationDate : FileDates::date(url);
-    summary.period = DocumentPeriodExtractor::detect(joined(summary.lines, "\n"), true);
+    summary.period = DocumentPeriodExtractor::detect(text::joined(summary.lines, "\n"), true);
     return summary;
 }
 

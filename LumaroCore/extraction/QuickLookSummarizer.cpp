@@ -11,6 +11,7 @@
 #include "platform/ContentTypes.h"
 #include "platform/FileDates.h"
 #include "platform/ReadOnlyFile.h"
+#include "text/Join.h"
 #include "text/Regex.h"
 #include "text/Unicode.h"
 
@@ -65,17 +66,6 @@ const text::Regex& defaultSheetName()
     static const text::Regex regex("^(diapositive|feuille|sheet|slide|page|presentation|présentation)\\s*\\d*$",
         { .timeLimitSteps = 50 });
     return regex;
-}
-
-std::string joined(const std::vector<std::string>& lines, std::string_view separator)
-{
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            out += separator;
-        out += lines[i];
-    }
-    return out;
 }
 
 bool isBlank(std::string_view character)
@@ -194,7 +184,7 @@ ContentSummary QuickLookSummarizer::summarize(const std::filesystem::path& url, 
     std::vector<std::string> shortOfficeLines;
     bool gotThumbnail = false;
     bool textFromOCR = false;
-    if (office && text::characterCount(joined(office->lines, "")) >= minOfficeCharacters) {
+    if (office && text::characterCount(text::joined(office->lines, "")) >= minOfficeCharacters) {
         lines = office->lines;
     } else {
         if (office)
@@ -239,7 +229,7 @@ ContentSummary QuickLookSummarizer::summarize(const std::filesystem::path& url, 
     summary.pageCount = metadata.pageCount;
     summary.date = metadata.creationDate ? metadata.creationDate : FileDates::date(url);
     summary.textFromOCR = textFromOCR;
-    summary.period = DocumentPeriodExtractor::detect(joined(lines, "\n"), true);
+    summary.period = DocumentPeriodExtractor::detect(text::joined(lines, "\n"), true);
     summary.lines = std::move(lines);
     return summary;
 }

@@ -5,6 +5,7 @@
 #include "naming/WithDeadline.h"
 #include "platform/ModelServerError.h"
 #include "text/Dates.h"
+#include "text/Join.h"
 #include "text/Localization.h"
 #include "text/Unicode.h"
 
@@ -67,18 +68,6 @@ constexpr std::array<std::string_view, 16> englishInstructionLines {
     "Text read: \"func applicationDidFinishLaunching(_ notification: Notification)\" → Swift code applicationDidFinishLaunching",
     "Visual content: cat (0.92), sofa (0.71), text read: none → Cat on a sofa",
 };
-
-template <std::size_t N>
-std::string joinedLines(const std::array<std::string_view, N>& lines)
-{
-    std::string text;
-    for (std::size_t i = 0; i < N; ++i) {
-        if (i > 0)
-            text += '\n';
-        text += lines[i];
-    }
-    return text;
-}
 
 std::string replacingAll(std::string text, std::string_view placeholder, std::string_view value)
 {
@@ -143,8 +132,8 @@ FoundationNameGenerator::Availability FoundationNameGenerator::availability(
 std::string FoundationNameGenerator::instructions() const
 {
     if (text::languageCode(language) == "fr")
-        return joinedLines(frenchInstructionLines);
-    return replacingAll(joinedLines(englishInstructionLines), "{LANGUAGE}", englishNameOfLanguage(language));
+        return text::joined(frenchInstructionLines, "\n");
+    return replacingAll(text::joined(englishInstructionLines, "\n"), "{LANGUAGE}", englishNameOfLanguage(language));
 }
 
 std::string FoundationNameGenerator::prompt(const ContentSummary& summary) const

@@ -3,6 +3,7 @@
 #include "naming/ContentSummary.h"
 
 #include "naming/DocumentPeriodExtractor.h"
+#include "text/Join.h"
 
 #include <array>
 #include <charconv>
@@ -88,13 +89,7 @@ std::string ContentSummary::promptDescription(std::string_view locale) const
         out.emplace_back("\"\"\"");
     }
 
-    std::string description;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if (i > 0)
-            description += '\n';
-        description += out[i];
-    }
-    return description;
+    return text::joined(out, "\n");
 }
 
 } // namespace lumaro
