@@ -1,12 +1,12 @@
 #include "extraction/AudioSummarizer.h"
 
-#include "platform/FileDates.h"
 #include "extraction/MediaMetadata.h"
 #include "extraction/SummarizerError.h"
 #include "extraction/WithTimeout.h"
 #include "naming/GenericNameDetector.h"
 #include "naming/LetterCount.h"
 #include "platform/ContentTypes.h"
+#include "platform/FileDates.h"
 #include "platform/MediaFile.h"
 #include "text/Unicode.h"
 

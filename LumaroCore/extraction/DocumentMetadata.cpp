@@ -2,13 +2,14 @@
 
 #include "extraction/CompoundFile.h"
 #include "extraction/DocumentSummarizer.h"
-#include "extraction/ZipReader.h"
 #include "extraction/EpubPackage.h"
+#include "extraction/LittleEndian.h"
+#include "extraction/ZipReader.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/XmlEventParser.h"
 #include "text/Iso8601.h"
-#include "text/Windows1252.h"
 #include "text/Unicode.h"
+#include "text/Windows1252.h"
 
 #include <algorithm>
 #include <charconv>
@@ -157,13 +158,8 @@ void readEpub(const ZipReader& archive, DocumentMetadata& metadata)
 // (title, creation time, page count) and the document summary information (slide count).
 constexpr std::int64_t maxPropertyStreamBytes = 256 * 1024;
 
-std::uint32_t little32(std::string_view bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-    return value;
-}
+using LittleEndian::u16;
+using LittleEndian::u32;
 
 struct PropertySet {
     std::map<std::uint32_t, std::string_view> values; // property id -> bytes from its type field on
@@ -175,35 +171,35 @@ std::optional<PropertySet> firstSection(std::string_view stream)
     // The byte-order mark, then the offset of the first section after its format identifier.
     if (stream.size() < 48 || static_cast<unsigned char>(stream[0]) != 0xFE || static_cast<unsigned char>(stream[1]) != 0xFF)
         return std::nullopt;
-    const std::uint32_t offset = little32(stream, 44);
+    const std::uint32_t offset = u32(stream, 44);
     if (offset > stream.size() || stream.size() - offset < 8)
         return std::nullopt;
     const std::string_view section = stream.substr(offset);
-    const std::uint32_t size = little32(section, 0);
-    const std::uint32_t count = little32(section, 4);
+    const std::uint32_t size = u32(section, 0);
+    const std::uint32_t count = u32(section, 4);
     if (size > section.size() || size < 8 || count > (size - 8) / 8)
         return std::nullopt;
     PropertySet set;
     const std::string_view body = section.substr(0, size);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t id = little32(body, 8 + 8 * i);
-        const std::uint32_t at = little32(body, 12 + 8 * i);
+        const std::uint32_t id = u32(body, 8 + 8 * i);
+        const std::uint32_t at = u32(body, 12 + 8 * i);
         if (at < 8 || at > body.size() - 4)
             continue;
         set.values.emplace(id, body.substr(at));
     }
     if (const auto page = set.values.find(1); page != set.values.end() && page->second.size() >= 6
-        && little32(page->second, 0) == 2 /* VT_I2 */)
-        set.codePage = static_cast<unsigned char>(page->second[4]) | (static_cast<unsigned char>(page->second[5]) << 8);
+        && u32(page->second, 0) == 2 /* VT_I2 */)
+        set.codePage = u16(page->second, 4);
     return set;
 }
 
 std::optional<std::int64_t> integerProperty(const PropertySet& set, std::uint32_t id)
 {
     const auto found = set.values.find(id);
-    if (found == set.values.end() || found->second.size() < 8 || little32(found->second, 0) != 3 /* VT_I4 */)
+    if (found == set.values.end() || found->second.size() < 8 || u32(found->second, 0) != 3 /* VT_I4 */)
         return std::nullopt;
-    const auto value = static_cast<std::int32_t>(little32(found->second, 4));
+    const auto value = static_cast<std::int32_t>(u32(found->second, 4));
     if (value < 0)
         return std::nullopt;
     return value;
@@ -212,9 +208,9 @@ std::optional<std::int64_t> integerProperty(const PropertySet& set, std::uint32_
 std::optional<std::string> stringProperty(const PropertySet& set, std::uint32_t id)
 {
     const auto found = set.values.find(id);
-    if (found == set.values.end() || found->second.size() < 8 || little32(found->second, 0) != 0x1E /* VT_LPSTR */)
+    if (found == set.values.end() || found->second.size() < 8 || u32(found->second, 0) != 0x1E /* VT_LPSTR */)
         return std::nullopt;
-    const std::uint32_t length = little32(found->second, 4);
+    const std::uint32_t length = u32(found->second, 4);
     if (length > found->second.size() - 8)
         return std::nullopt;
     std::string_view bytes = found->second.substr(8, length);
@@ -238,9 +234,9 @@ std::optional<std::string> stringProperty(const PropertySet& set, std::uint32_t 
 std::optional<std::chrono::system_clock::time_point> timeProperty(const PropertySet& set, std::uint32_t id)
 {
     const auto found = set.values.find(id);
-    if (found == set.values.end() || found->second.size() < 12 || little32(found->second, 0) != 0x40 /* VT_FILETIME */)
+    if (found == set.values.end() || found->second.size() < 12 || u32(found->second, 0) != 0x40 /* VT_FILETIME */)
         return std::nullopt;
-    const std::uint64_t ticks = little32(found->second, 4) | (static_cast<std::uint64_t>(little32(found->second, 8)) << 32);
+    const std::uint64_t ticks = u32(found->second, 4) | (static_cast<std::uint64_t>(u32(found->second, 8)) << 32);
     // 100-nanosecond ticks since 1601-01-01; zero means "not set".
     constexpr std::uint64_t unixEpoch = 116444736000000000ULL;
     if (ticks <= unixEpoch / 2 || ticks > unixEpoch + 100ULL * 365 * 86400 * 10000000ULL)

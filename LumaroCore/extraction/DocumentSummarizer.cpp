@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace lumaro {
 
@@ -39,9 +40,18 @@ std::string replacedLiterally(std::string text, std::string_view from, std::stri
     return out;
 }
 
-std::string prefixOf(const std::filesystem::path& path, const ReadOnlyFile& file)
+ReadOnlyFile openedOrUnreadable(const std::filesystem::path& file)
 {
-    const auto bytes = file.read(0, DocumentSummarizer::prefixBytes);
+    auto opened = ReadOnlyFile::open(file);
+    if (!opened)
+        throw SummarizerError::unreadable(file);
+    return std::move(*opened);
+}
+
+std::string prefixOf(const std::filesystem::path& path, const ReadOnlyFile& file,
+    std::size_t maxBytes = DocumentSummarizer::prefixBytes)
+{
+    const auto bytes = file.read(0, maxBytes);
     if (!bytes)
         throw SummarizerError::unreadable(path);
     return bytes->empty() ? std::string() : DocumentSummarizer::decodeText(*bytes);
@@ -172,10 +182,7 @@ DocumentSummarizer::Extracted DocumentSummarizer::extract(const std::filesystem:
 DocumentSummarizer::Extracted DocumentSummarizer::readPlain(const std::filesystem::path& file,
     const std::string& formatName)
 {
-    const auto opened = ReadOnlyFile::open(file);
-    if (!opened)
-        throw SummarizerError::unreadable(file);
-    return readPlain(file, *opened, formatName);
+    return readPlain(file, openedOrUnreadable(file), formatName);
 }
 
 DocumentSummarizer::Extracted DocumentSummarizer::readPlain(const std::filesystem::path& file,
@@ -195,10 +202,7 @@ DocumentSummarizer::Extracted DocumentSummarizer::readPlain(const std::filesyste
 DocumentSummarizer::Extracted DocumentSummarizer::readAttributed(const std::filesystem::path& file,
     DocumentType documentType, const std::string& formatName) const
 {
-    const auto opened = ReadOnlyFile::open(file);
-    if (!opened)
-        throw SummarizerError::unreadable(file);
-    return readAttributed(file, *opened, documentType, formatName);
+    return readAttributed(file, openedOrUnreadable(file), documentType, formatName);
 }
 
 DocumentSummarizer::Extracted DocumentSummarizer::readAttributed(const std::filesystem::path& file,
@@ -278,9 +282,10 @@ std::optional<std::string> DocumentSummarizer::markdownTitle(std::string_view ma
         const std::string trimmed = text::trimmed(line);
         if (trimmed.empty() || trimmed.front() != '#')
             continue;
-        const std::string heading = text::trimmed(std::string_view(trimmed).substr(trimmed.find_first_not_of('#') == std::string::npos
-                ? trimmed.size()
-                : trimmed.find_first_not_of('#')));
+        const auto afterHashes = trimmed.find_first_not_of('#');
+        if (afterHashes == std::string::npos)
+            continue;
+        const std::string heading = text::trimmed(std::string_view(trimmed).substr(afterHashes));
         if (heading.empty())
             continue;
         return cleanDocumentTitle(heading);
@@ -308,13 +313,7 @@ std::string DocumentSummarizer::plainText(std::string_view html)
 
 std::string DocumentSummarizer::readPrefix(const std::filesystem::path& file, std::size_t maxBytes)
 {
-    const auto opened = ReadOnlyFile::open(file);
-    if (!opened)
-        throw SummarizerError::unreadable(file);
-    const auto bytes = opened->read(0, maxBytes);
-    if (!bytes)
-        throw SummarizerError::unreadable(file);
-    return bytes->empty() ? std::string() : decodeText(*bytes);
+    return prefixOf(file, openedOrUnreadable(file), maxBytes);
 }
 
 std::string DocumentSummarizer::decodeText(std::string_view bytes)

@@ -2,8 +2,10 @@
 // run on file content, so every one carries a time limit.
 #pragma once
 
+#include "extraction/EmailSummarizer.h"
 #include "text/Regex.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +23,15 @@ inline text::Regex parameterRegex(std::string_view name)
 {
     return text::Regex(
         "\\Q" + std::string(name) + "\\E" + R"re(\s*=\s*"?([^";\s]+)"?)re", regexOptions(true));
+}
+
+// The value of a header, by its lower-case name.
+inline std::optional<std::string> header(const EmailSummarizer::Headers& headers, std::string_view name)
+{
+    const auto found = headers.find(name);
+    if (found == headers.end())
+        return std::nullopt;
+    return found->second;
 }
 
 // Header block and body of a message or part: split at the first empty line, CR LF form

@@ -12,18 +12,6 @@
 
 namespace lumaro {
 
-namespace {
-
-std::optional<std::string> header(const EmailSummarizer::Headers& headers, std::string_view name)
-{
-    const auto found = headers.find(name);
-    if (found == headers.end())
-        return std::nullopt;
-    return found->second;
-}
-
-} // namespace
-
 const std::vector<std::string>& EmailSummarizer::dateFormats()
 {
     static const std::vector<std::string> formats {
@@ -94,6 +82,7 @@ EmailSummarizer::Message EmailSummarizer::readMessage(const std::filesystem::pat
     const std::string head = readHead(url);
     const auto [block, body] = email_parsing::splitAtEmptyLine(head);
     const Headers headers = parseHeaders(block);
+    using email_parsing::header;
     Message message;
     message.dateHeader = header(headers, "date");
     if (const auto subject = header(headers, "subject"))

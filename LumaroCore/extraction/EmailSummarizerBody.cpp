@@ -10,21 +10,16 @@ namespace lumaro {
 
 namespace {
 
-std::string headerOr(
-    const EmailSummarizer::Headers& headers, std::string_view name, std::string_view fallback)
-{
-    const auto found = headers.find(name);
-    return found == headers.end() ? std::string(fallback) : found->second;
-}
+using email_parsing::header;
 
 std::string contentType(const EmailSummarizer::Headers& headers)
 {
-    return headerOr(headers, "content-type", "text/plain");
+    return header(headers, "content-type").value_or("text/plain");
 }
 
 bool isAttachment(const EmailSummarizer::Part& part)
 {
-    return text::lowercased(headerOr(part.headers, "content-disposition", "")).find("attachment")
+    return text::lowercased(header(part.headers, "content-disposition").value_or("")).find("attachment")
         != std::string::npos;
 }
 
@@ -113,7 +108,7 @@ std::vector<EmailSummarizer::Part> EmailSummarizer::splitMultipart(
 std::string EmailSummarizer::decodePart(const Headers& headers, std::string_view body)
 {
     const std::string encoding
-        = text::trimmed(text::lowercased(headerOr(headers, "content-transfer-encoding", "7bit")));
+        = text::trimmed(text::lowercased(header(headers, "content-transfer-encoding").value_or("7bit")));
     const std::string charset = parameter("charset", contentType(headers)).value_or("utf-8");
     if (encoding == "base64")
         return decodeCharset(decodeBase64(body), charset);

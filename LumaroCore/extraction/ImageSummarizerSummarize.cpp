@@ -1,5 +1,6 @@
-#include "extraction/ImageMetadata.h"
 #include "extraction/ImageSummarizer.h"
+
+#include "extraction/ImageMetadata.h"
 #include "extraction/SummarizerError.h"
 #include "extraction/WholeFile.h"
 #include "naming/DocumentPeriodExtractor.h"

@@ -15,18 +15,6 @@ namespace lumaro {
 
 namespace {
 
-std::vector<std::string> pageLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (const auto& piece : text::splitLines(text)) {
-        std::string line = text::trimmed(piece);
-        if (!line.empty()) {
-            lines.push_back(std::move(line));
-        }
-    }
-    return lines;
-}
-
 std::string joined(const std::vector<std::string>& lines, std::string_view separator)
 {
     std::string text;
@@ -100,7 +88,7 @@ PDFSummarizer::Extracted PDFSummarizer::extract(const std::filesystem::path& url
     Extracted extracted;
     const std::optional<std::string> rawTitle = document->title();
     const bool hasFirstPage = document->pageCount() > 0;
-    extracted.lines = pageLines(hasFirstPage ? document->pageText(0).value_or("") : "");
+    extracted.lines = text::nonEmptyTrimmedLines(hasFirstPage ? document->pageText(0).value_or("") : "");
     if (hasFirstPage && density(extracted.lines) < scanThreshold) {
         extracted.firstPageImage = renderPage(*document, 0, renderedPagePixels);
     }
@@ -115,7 +103,7 @@ ContentSummary PDFSummarizer::summarize(const std::filesystem::path& url, std::s
     Extracted extracted = extract(url);
     ContentSummary summary;
     summary.kind = ContentSummary::Kind::pdf;
-    if (density(extracted.lines) < scanThreshold && extracted.firstPageImage) {
+    if (extracted.firstPageImage && density(extracted.lines) < scanThreshold) {
         summary.lines = ocr.recognizeText(*extracted.firstPageImage, std::move(stop));
         summary.textFromOCR = true;
     } else {

@@ -1,6 +1,7 @@
 #include "extraction/QuickLookSummarizer.h"
 
 #include "extraction/CleanDocumentTitle.h"
+#include "extraction/DocumentMetadata.h"
 #include "extraction/QuickLookSession.h"
 #include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
@@ -8,7 +9,6 @@
 #include "naming/DocumentPeriodExtractor.h"
 #include "naming/GenericNameDetector.h"
 #include "platform/ContentTypes.h"
-#include "extraction/DocumentMetadata.h"
 #include "platform/FileDates.h"
 #include "platform/ReadOnlyFile.h"
 #include "text/Regex.h"
@@ -23,46 +23,34 @@ namespace lumaro {
 
 namespace {
 
-const std::array<std::string_view, 11>& supportedIdentifiers()
-{
-    static constexpr std::array<std::string_view, 11> identifiers {
-        "org.openxmlformats.spreadsheetml.sheet",
-        "com.microsoft.excel.xls",
-        "org.openxmlformats.presentationml.presentation",
-        "com.microsoft.powerpoint.ppt",
-        "com.apple.keynote.key",
-        "com.apple.iwork.keynote.sffkey",
-        "com.apple.iwork.pages.sffpages",
-        "com.apple.iwork.numbers.sffnumbers",
-        "org.idpf.epub-container",
-        // The Linux office suite's own formats take the same road.
-        "org.oasis-open.opendocument.spreadsheet",
-        "org.oasis-open.opendocument.presentation",
-    };
-    return identifiers;
-}
-
 using Format = std::pair<ContentSummary::Kind, std::optional<std::string>>;
+
+// The types this reader takes, in the order it lists them, with what each one is.
+const std::array<std::pair<std::string_view, Format>, 11>& formatRows()
+{
+    using Kind = ContentSummary::Kind;
+    static const std::array<std::pair<std::string_view, Format>, 11> rows { {
+        { "org.openxmlformats.spreadsheetml.sheet", { Kind::spreadsheet, "Excel" } },
+        { "com.microsoft.excel.xls", { Kind::spreadsheet, "Excel" } },
+        { "org.openxmlformats.presentationml.presentation", { Kind::presentation, "PowerPoint" } },
+        { "com.microsoft.powerpoint.ppt", { Kind::presentation, "PowerPoint" } },
+        { "com.apple.keynote.key", { Kind::presentation, "Keynote" } },
+        { "com.apple.iwork.keynote.sffkey", { Kind::presentation, "Keynote" } },
+        { "com.apple.iwork.pages.sffpages", { Kind::document, "Pages" } },
+        { "com.apple.iwork.numbers.sffnumbers", { Kind::spreadsheet, "Numbers" } },
+        { "org.idpf.epub-container", { Kind::ebook, "EPUB" } },
+        // The Linux office suite's own formats take the same road.
+        { "org.oasis-open.opendocument.spreadsheet", { Kind::spreadsheet, "OpenDocument" } },
+        { "org.oasis-open.opendocument.presentation", { Kind::presentation, "OpenDocument" } },
+    } };
+    return rows;
+}
 
 const std::map<std::string, Format, std::less<>>& formatTable()
 {
     static const std::map<std::string, Format, std::less<>> table = [] {
-        using Kind = ContentSummary::Kind;
-        const std::array<std::pair<std::string_view, Format>, 11> rows { {
-            { "org.openxmlformats.spreadsheetml.sheet", { Kind::spreadsheet, "Excel" } },
-            { "com.microsoft.excel.xls", { Kind::spreadsheet, "Excel" } },
-            { "com.apple.iwork.numbers.sffnumbers", { Kind::spreadsheet, "Numbers" } },
-            { "org.openxmlformats.presentationml.presentation", { Kind::presentation, "PowerPoint" } },
-            { "com.microsoft.powerpoint.ppt", { Kind::presentation, "PowerPoint" } },
-            { "com.apple.keynote.key", { Kind::presentation, "Keynote" } },
-            { "com.apple.iwork.keynote.sffkey", { Kind::presentation, "Keynote" } },
-            { "com.apple.iwork.pages.sffpages", { Kind::document, "Pages" } },
-            { "org.idpf.epub-container", { Kind::ebook, "EPUB" } },
-            { "org.oasis-open.opendocument.spreadsheet", { Kind::spreadsheet, "OpenDocument" } },
-            { "org.oasis-open.opendocument.presentation", { Kind::presentation, "OpenDocument" } },
-        } };
         std::map<std::string, Format, std::less<>> byType;
-        for (const auto& [identifier, format] : rows) {
+        for (const auto& [identifier, format] : formatRows()) {
             if (const auto type = ContentTypes::withIdentifier(identifier))
                 byType.emplace(type->identifier, format);
         }
@@ -106,25 +94,13 @@ std::size_t nonBlankCharacters(std::string_view text)
     return count;
 }
 
-// Split at every line break, trimmed of spaces and tabs, empty pieces dropped.
-std::vector<std::string> declaredLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    for (const auto& piece : text::splitLines(text)) {
-        std::string line = text::trimmed(piece);
-        if (!line.empty())
-            lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
 } // namespace
 
 const std::vector<ContentType>& QuickLookSummarizer::supportedTypes()
 {
     static const std::vector<ContentType> types = [] {
         std::vector<ContentType> list;
-        for (const auto identifier : supportedIdentifiers()) {
+        for (const auto& [identifier, format] : formatRows()) {
             if (auto type = ContentTypes::withIdentifier(identifier))
                 list.push_back(std::move(*type));
         }
@@ -246,7 +222,7 @@ ContentSummary QuickLookSummarizer::summarize(const std::filesystem::path& url, 
         : std::string();
     const std::size_t declaredCharacters = nonBlankCharacters(declaredText);
     if (declaredCharacters >= minMetadataCharacters && (!office || lines.empty())) {
-        lines = declaredLines(declaredText);
+        lines = text::nonEmptyTrimmedLines(declaredText);
         textFromOCR = false;
     }
     // Thumbnails are often missing here: short office text beats no text at all.

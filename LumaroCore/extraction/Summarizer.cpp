@@ -3,8 +3,8 @@
 #include "extraction/SummarizerError.h"
 #include "platform/ContentTypes.h"
 
-#include <chrono>
 #include <initializer_list>
+#include <utility>
 
 namespace lumaro {
 
@@ -33,13 +33,11 @@ const Types& pdfTypes()
 } // namespace
 
 Summarizer::Summarizer(std::vector<std::string> recognitionLanguages)
-    : image(recognitionLanguages, 5, 0.3)
-    , pdf(ImageSummarizer(recognitionLanguages, 5, 0.3), 20)
-    , quickLook(ImageSummarizer(recognitionLanguages, 5, 0.3), std::chrono::seconds(8), 209715200)
-    , video(ImageSummarizer(recognitionLanguages, 5, 0.3), AudioSummarizer {})
+    : image(std::move(recognitionLanguages))
+    , pdf(image)
+    , quickLook(image)
+    , video(image, AudioSummarizer {})
 {
-    document.maxFileBytes = 52428800;
-    video.timeout = 30.0;
 }
 
 std::string_view rawValue(Summarizer::Route route)

@@ -1,7 +1,7 @@
 #include "extraction/Thumbnailer.h"
 
-#include "extraction/ZipReader.h"
 #include "extraction/EpubPackage.h"
+#include "extraction/ZipReader.h"
 #include "platform/ExternalThumbnailer.h"
 #include "platform/ImageDecoder.h"
 

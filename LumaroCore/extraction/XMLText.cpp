@@ -59,17 +59,11 @@ std::optional<std::string> firstTitle(const ZipReader& archive, const std::strin
     return titles.front();
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-bool endsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 void readPresentation(const ZipReader& archive, Lines& lines)
 {
     std::vector<std::pair<std::int64_t, std::string>> slides;
     for (const auto& [name, entry] : archive.entries()) {
-        if (startsWith(name, "ppt/slides/slide") && endsWith(name, ".xml"))
+        if (name.starts_with("ppt/slides/slide") && name.ends_with(".xml"))
             slides.emplace_back(slideNumber(name), name);
     }
     // Equal keys keep the entries' name order.
@@ -150,7 +144,7 @@ std::optional<Extraction> extract(const std::filesystem::path& file, std::size_t
     Lines lines(maxLines);
     const auto& entries = archive->entries();
     const bool presentation = std::any_of(entries.begin(), entries.end(),
-        [](const auto& entry) { return startsWith(entry.first, "ppt/slides/slide"); });
+        [](const auto& entry) { return entry.first.starts_with("ppt/slides/slide"); });
     if (presentation) {
         readPresentation(*archive, lines);
     } else if (entries.contains("xl/workbook.xml")) {

@@ -1,6 +1,6 @@
 #include "files/FileEligibility.h"
-#include "extraction/Summarizer.h"
 
+#include "extraction/Summarizer.h"
 #include "files/FileNameParts.h"
 #include "files/ProcessedMarker.h"
 #include "naming/GenericNameDetector.h"
@@ -116,7 +116,7 @@ std::optional<Rejection> check(const std::filesystem::path& url, const Options& 
     const ContentTest& canSummarize = services.canSummarize ? services.canSummarize : defaultContentTest();
     if (!canSummarize(url))
         return Rejection::unsupported;
-    if (files.getAttribute(url, ProcessedMarker::attributeName, nullptr, 0) >= 1)
+    if (ProcessedMarker::isMarked(url, files))
         return Rejection::processed;
     if (options.genericOnly && !GenericNameDetector::isGeneric(FileNameParts::baseName(url)))
         return Rejection::notGeneric;

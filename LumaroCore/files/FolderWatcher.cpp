@@ -87,10 +87,12 @@ private:
     // A first report of a name.
     void report(const std::string& name, const std::filesystem::path& entry, const FileStatus* known)
     {
-        FileStatus status;
-        const bool haveStatus = known ? (status = *known, true) : files_.status(entry, status) == 0;
-        if (haveStatus && status.isRegularFile() && status.size == 0)
-            placeholders_[name] = FileIdentity { status.device, status.inode };
+        FileStatus fetched;
+        const FileStatus* status = known;
+        if (!status && files_.status(entry, fetched) == 0)
+            status = &fetched;
+        if (status && status->isRegularFile() && status->size == 0)
+            placeholders_[name] = FileIdentity { status->device, status->inode };
         stream_->yield(entry);
         if (!isLocal_(entry))
             dataless_.insert(name);

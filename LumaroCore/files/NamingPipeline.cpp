@@ -181,20 +181,7 @@ std::string NamingPipeline::appendingPeriod(std::string_view title, const Conten
     const std::string periodText = DocumentPeriodExtractor::localizedDescription(period, locale);
     const auto periodLength = static_cast<long>(text::characterCount(periodText));
     const auto room = static_cast<std::size_t>(std::max(0L, policy.maxTitleLength - periodLength - 1));
-    std::string kept(title);
-    if (text::characterCount(kept) > room) {
-        const auto characters = text::characters(kept);
-        std::size_t lastSpace = std::string::npos;
-        kept.clear();
-        for (std::size_t i = 0; i < room; ++i) {
-            if (characters[i] == " ")
-                lastSpace = i;
-            kept += characters[i];
-        }
-        if (lastSpace != std::string::npos && lastSpace >= room / 2)
-            kept = text::prefixCharacters(kept, lastSpace);
-    }
-    kept = text::trimmed(kept);
+    const std::string kept = text::trimmed(shortenedAtWord(std::string(title), room));
     return kept.empty() ? periodText : kept + " " + periodText;
 }
 

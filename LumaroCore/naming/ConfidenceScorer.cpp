@@ -1,7 +1,6 @@
 #include "naming/ConfidenceScorer.h"
 
 #include "naming/DocumentPeriodExtractor.h"
-#include "naming/LetterCount.h"
 #include "text/Regex.h"
 #include "text/Unicode.h"
 
@@ -66,7 +65,7 @@ const std::set<std::string, std::less<>>& ConfidenceScorer::stopWords()
 double ConfidenceScorer::score(std::string_view title, const ContentSummary& summary, Source source) const
 {
     double base = 0;
-    if (letterCount(summary.text()) < minLettersForGrounding && !summary.documentTitle) {
+    if (summary.letterCount() < minLettersForGrounding && !summary.documentTitle) {
         // Too little text to judge words by: only what the pixels showed counts.
         base = summary.labels.empty() ? 0.1 : 0.2 + 0.35 * summary.labels.front().confidence;
     } else {

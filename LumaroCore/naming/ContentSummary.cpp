@@ -15,6 +15,8 @@ constexpr std::array<std::string_view, 11> kindNames { "screenshot", "photo", "i
 // The smallest room worth cutting a line into; below it the line is left out.
 constexpr std::size_t minimumCutRoom = 21;
 
+bool present(const Json& json, const char* key) { return json.contains(key) && !json.at(key).is_null(); }
+
 } // namespace
 
 std::string_view rawValue(ContentSummary::Kind kind) { return kindNames.at(static_cast<std::size_t>(kind)); }
@@ -96,12 +98,6 @@ Json ContentSummary::toJson() const
         json["formatName"] = *formatName;
     return json;
 }
-
-namespace {
-
-bool present(const Json& json, const char* key) { return json.contains(key) && !json.at(key).is_null(); }
-
-} // namespace
 
 ContentSummary ContentSummary::fromJson(const Json& json)
 {

@@ -47,6 +47,13 @@ std::string withoutWhitespace(std::string_view text)
 
 double ratio(std::size_t part, std::size_t whole) { return static_cast<double>(part) / static_cast<double>(whole); }
 
+bool startsWithScreenshotPrefix(std::string_view normalized)
+{
+    const auto& prefixes = screenshotPrefixes();
+    return std::any_of(prefixes.begin(), prefixes.end(),
+        [&](const std::string& p) { return text::startsWithCharacters(normalized, p); });
+}
+
 } // namespace
 
 const std::vector<std::string>& screenshotPrefixes()
@@ -86,12 +93,7 @@ std::string normalize(std::string_view input)
     return text::trimmed(text::fromScalars(scalars));
 }
 
-bool hasScreenshotPrefix(std::string_view text)
-{
-    const std::string n = normalize(text);
-    const auto& prefixes = screenshotPrefixes();
-    return std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return text::startsWithCharacters(n, p); });
-}
+bool hasScreenshotPrefix(std::string_view text) { return startsWithScreenshotPrefix(normalize(text)); }
 
 std::vector<std::string> words(std::string_view text)
 {
@@ -103,7 +105,7 @@ bool isGeneric(std::string_view name)
     const std::string n = normalize(name);
     if (n.empty())
         return true;
-    if (hasScreenshotPrefix(n))
+    if (startsWithScreenshotPrefix(n))
         return true;
 
     for (const auto& prefix : genericPrefixes()) {

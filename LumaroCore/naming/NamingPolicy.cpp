@@ -4,6 +4,7 @@
 #include "text/Regex.h"
 #include "text/Unicode.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace lumaro {
@@ -16,6 +17,30 @@ bool isForbiddenNameCharacter(char32_t c)
     default:
         return false;
     }
+}
+
+std::string collapsedWhitespace(std::string_view text)
+{
+    static const text::Regex spaceRuns(R"([\s\x{00A0}\x{202F}]+)");
+    return text::trimmed(spaceRuns.replaceAll(text, " "));
+}
+
+std::string shortenedAtWord(std::string text, std::size_t maxCharacters)
+{
+    auto characters = text::characters(text);
+    if (characters.size() <= maxCharacters)
+        return text;
+    characters.resize(maxCharacters);
+    const auto space = std::find(characters.rbegin(), characters.rend(), " ");
+    if (space != characters.rend()) {
+        const auto before = static_cast<std::size_t>(characters.rend() - space - 1);
+        if (before >= maxCharacters / 2)
+            characters.resize(before);
+    }
+    std::string shortened;
+    for (const auto& character : characters)
+        shortened += character;
+    return shortened;
 }
 
 std::string NamingPolicy::sanitize(std::string_view input)
@@ -36,8 +61,7 @@ std::string NamingPolicy::sanitize(std::string_view input)
         else
             out.push_back(c);
     }
-    static const text::Regex spaceRuns(R"([\s\x{00A0}\x{202F}]+)");
-    std::string result = text::trimmed(spaceRuns.replaceAll(text::fromScalars(out), " "));
+    std::string result = collapsedWhitespace(text::fromScalars(out));
     std::size_t first = 0;
     while (first < result.size() && (result[first] == '.' || result[first] == ' '))
         ++first;

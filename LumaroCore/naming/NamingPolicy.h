@@ -4,6 +4,7 @@
 
 #include "text/Json.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,5 +33,10 @@ struct NamingPolicy {
 
 // The nine characters that never stand in a name: / : \ ? * " < > |
 [[nodiscard]] bool isForbiddenNameCharacter(char32_t scalar);
+// Runs of white space (no-break spaces too) as one space, the ends trimmed.
+[[nodiscard]] std::string collapsedWhitespace(std::string_view text);
+// At most maxCharacters characters, cut at the last space unless that would lose more than
+// half the room.
+[[nodiscard]] std::string shortenedAtWord(std::string text, std::size_t maxCharacters);
 
 } // namespace lumaro

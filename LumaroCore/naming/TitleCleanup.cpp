@@ -1,7 +1,8 @@
 // NamingPolicy::cleanTitle: a raw model or fallback title brought to a few clean words.
 
-#include "naming/LetterCount.h"
 #include "naming/NamingPolicy.h"
+
+#include "naming/LetterCount.h"
 #include "text/Regex.h"
 #include "text/Unicode.h"
 
@@ -91,12 +92,6 @@ std::string withoutForbiddenCharacters(std::string_view text)
     return text::fromScalars(scalars);
 }
 
-std::string collapsedWhitespace(std::string_view text)
-{
-    static const text::Regex spaceRuns(R"([\s\x{00A0}\x{202F}]+)");
-    return text::trimmed(spaceRuns.replaceAll(text, " "));
-}
-
 std::string withoutSurroundingQuotes(std::string_view text)
 {
     const auto characters = text::characters(text);
@@ -148,23 +143,6 @@ std::string withoutPunctuationAtEnds(std::string_view text)
     return joined(characters, first, last);
 }
 
-std::string shortened(std::string text, int maxTitleLength)
-{
-    const std::size_t limit = maxTitleLength > 0 ? static_cast<std::size_t>(maxTitleLength) : 0;
-    auto characters = text::characters(text);
-    if (characters.size() <= limit)
-        return text;
-    characters.resize(limit);
-    // Cut at the last space, unless that would lose more than half the room.
-    const auto space = std::find(characters.rbegin(), characters.rend(), " ");
-    if (space != characters.rend()) {
-        const auto before = static_cast<std::size_t>(characters.rend() - space - 1);
-        if (before >= limit / 2)
-            characters.resize(before);
-    }
-    return joined(characters, 0, characters.size());
-}
-
 } // namespace
 
 std::optional<std::string> NamingPolicy::cleanTitle(std::string_view raw) const
@@ -179,7 +157,7 @@ std::optional<std::string> NamingPolicy::cleanTitle(std::string_view raw) const
     title = withoutSurroundingQuotes(title);
     title = withRepairedElisions(title);
     title = withoutPunctuationAtEnds(title);
-    title = shortened(std::move(title), maxTitleLength);
+    title = shortenedAtWord(std::move(title), maxTitleLength > 0 ? static_cast<std::size_t>(maxTitleLength) : 0);
     title = withoutPunctuationAtEnds(title);
     if (letterCount(title) < 2)
         return std::nullopt;

@@ -2,13 +2,13 @@
 #include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
 #include "platform/FileDates.h"
+#include "support/FileTestHelpers.h"
 #include "support/TemporaryFolder.h"
 #include "text/Dates.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <random>
 
 #include <sys/stat.h>
@@ -31,20 +31,14 @@ std::string crlf(std::string_view lf)
 }
 
 using lumaro::testing::TemporaryFolder;
-
-std::filesystem::path write(const TemporaryFolder& folder, const std::string& name, std::string_view bytes)
-{
-    const auto file = folder / name;
-    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return file;
-}
+using lumaro::testing::writeFile;
 
 // Reads the message in both line-break forms; both must agree.
 EmailSummarizer::Message readBothForms(std::string_view lfMessage)
 {
     TemporaryFolder folder;
-    const auto lf = EmailSummarizer::readMessage(write(folder, "lf.eml", lfMessage));
-    const auto crlfForm = EmailSummarizer::readMessage(write(folder, "crlf.eml", crlf(lfMessage)));
+    const auto lf = EmailSummarizer::readMessage(writeFile(folder, "lf.eml", lfMessage));
+    const auto crlfForm = EmailSummarizer::readMessage(writeFile(folder, "crlf.eml", crlf(lfMessage)));
     EXPECT_EQ(lf, crlfForm) << "LF and CR LF forms differ";
     return lf;
 }
@@ -370,7 +364,7 @@ TEST(EmailMessage, ReadsOnlyTheFirst256KiB)
     while (message.size() < 300 * 1024)
         message += "filler line of the message\n";
     message += "END MARKER\n";
-    const auto big = EmailSummarizer::readHead(write(folder, "big.eml", message));
+    const auto big = EmailSummarizer::readHead(writeFile(folder, "big.eml", message));
     EXPECT_EQ(big.size(), EmailSummarizer::maxHeadBytes);
     EXPECT_EQ(big.find("END MARKER"), std::string::npos);
     EXPECT_EQ(EmailSummarizer::readMessage(folder.path() / "big.eml").body.size(), 40U);
@@ -380,7 +374,7 @@ TEST(EmailMessage, ReadsOnlyTheFirst256KiB)
     while (cut.size() < EmailSummarizer::maxHeadBytes - 1)
         cut += 'x';
     cut += "\xE2\x82\xAC tail";
-    const auto head = EmailSummarizer::readHead(write(folder, "cut.eml", cut));
+    const auto head = EmailSummarizer::readHead(writeFile(folder, "cut.eml", cut));
     EXPECT_EQ(head.size(), EmailSummarizer::maxHeadBytes - 1);
     EXPECT_EQ(head.back(), 'x');
     EXPECT_EQ(EmailSummarizer::readMessage(folder.path() / "cut.eml").body.front(), "\xC3\xA9t\xC3\xA9");
@@ -473,11 +467,11 @@ TEST(EmailMessage, SurvivesCorruptedMessages)
         if (round % 3 == 0)
             corrupted.resize(random() % corrupted.size());
         SCOPED_TRACE(corrupted);
-        const auto message = EmailSummarizer::readMessage(write(folder, "corrupt.eml", corrupted));
+        const auto message = EmailSummarizer::readMessage(writeFile(folder, "corrupt.eml", corrupted));
         EXPECT_LE(message.body.size(), EmailSummarizer::maxBodyLines);
     }
     // The intact message reads fully.
-    const auto intact = EmailSummarizer::readMessage(write(folder, "intact.eml", original));
+    const auto intact = EmailSummarizer::readMessage(writeFile(folder, "intact.eml", original));
     EXPECT_EQ(intact.subject, "Re\xC3\xA7u d\xC3\xA9j\xC3\xA0");
     EXPECT_EQ(intact.body, Lines({ "Re\xC3\xA7u le 5" }));
 }
@@ -495,7 +489,7 @@ TEST(EmailMessage, FailsOnlyWhenTheFileCannotBeRead)
     // A folder, a FIFO (which would block a plain open) and a symlink are refused.
     const auto fifo = folder.path() / "pipe.eml";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const auto target = write(folder, "target.eml", "Subject: x\n\n");
+    const auto target = writeFile(folder, "target.eml", "Subject: x\n\n");
     const auto link = folder.path() / "link.eml";
     std::filesystem::create_symlink(target, link);
     for (const auto& path : { folder.path(), fifo, link }) {
@@ -507,7 +501,7 @@ TEST(EmailMessage, FailsOnlyWhenTheFileCannotBeRead)
 TEST(EmailSummary, PutsSenderAndDateLinesBeforeTheBody)
 {
     TemporaryFolder folder;
-    const auto file = write(folder, "invoice.eml",
+    const auto file = writeFile(folder, "invoice.eml",
         crlf("From: =?UTF-8?Q?Fran=C3=A7oise_Roux?= <f.roux@example.fr>\n"
              "Date: Mon, 5 Oct 2026 10:00:00 +0200\n"
              "Subject: =?UTF-8?Q?Facture_d=27=C3=A9lectricit=C3=A9?=\n"
@@ -537,7 +531,7 @@ TEST(EmailSummary, FallsBackToTheFileDateAndFindsThePeriodInTheBodyOnly)
 {
     TemporaryFolder folder;
     // The Date header holds a date the period detector would read; the body holds none.
-    const auto file = write(folder, "odd.eml",
+    const auto file = writeFile(folder, "odd.eml",
         "From: <facture@example.fr>\nDate: 05/11/2026\nSubject: Untitled\n\nFacture n\xC2\xB0 12\nMerci.\n");
     const ContentSummary summary = EmailSummarizer().summarize(file);
     EXPECT_EQ(summary.lines,
@@ -555,7 +549,7 @@ TEST(EmailSummary, SummarisesHeaderlessAndEmptyFiles)
     for (const std::string_view bytes :
         { std::string_view(""), std::string_view("just some words\nno headers") }) {
         SCOPED_TRACE(std::string(bytes));
-        const auto file = write(folder, "plain.eml", bytes);
+        const auto file = writeFile(folder, "plain.eml", bytes);
         const ContentSummary summary = EmailSummarizer().summarize(file);
         EXPECT_TRUE(summary.lines.empty());
         EXPECT_FALSE(summary.documentTitle);

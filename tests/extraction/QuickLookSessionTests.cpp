@@ -3,6 +3,7 @@
 #include "extraction/QuickLookSummarizer.h"
 
 #include "support/ExternalTool.h"
+#include "support/FileTestHelpers.h"
 #include "support/ThumbnailerFixtures.h"
 #include "support/ZipWriter.h"
 
@@ -11,10 +12,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <fstream>
 #include <latch>
 #include <new>
-#include <sstream>
 
 namespace lumaro {
 namespace {
@@ -93,13 +92,7 @@ TEST(QuickLookSessionTest, APictureThatComesAfterTheCancellationIsDropped)
     EXPECT_TRUE(deliveredLate);
 }
 
-std::string contentOf(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testing::contentOf;
 
 class ThumbnailTest : public ::testing::Test {
 protected:

@@ -2,8 +2,9 @@
 
 #include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
-#include "support/ImageFixtures.h"
 #include "support/ExternalTool.h"
+#include "support/FileTestHelpers.h"
+#include "support/ImageFixtures.h"
 #include "support/LegacyWordWriter.h"
 #include "support/OfficeFixtures.h"
 #include "support/PackageFixtures.h"
@@ -13,22 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace lumaro {
 namespace {
 
 using Kind = ContentSummary::Kind;
-
-std::string contentOf(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::string slideParagraph(const std::string& text) { return "<a:p><a:r><a:t>" + text + "</a:t></a:r></a:p>"; }
+using testing::contentOf;
+using testing::slideParagraph;
 
 bool containsWord(const std::vector<std::string>& lines, const std::string& word)
 {

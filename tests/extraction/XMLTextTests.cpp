@@ -12,14 +12,13 @@ using lumaro::testing::ZipWriter;
 using lumaro::testing::corePropertiesXml;
 using lumaro::testing::openDocumentContentXml;
 using lumaro::testing::openDocumentMetaXml;
+using lumaro::testing::slideParagraph;
 using lumaro::testing::slideXml;
 using lumaro::testing::wordDocumentXml;
+using lumaro::testing::wordParagraph;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-std::string slideParagraph(const std::string& text) { return "<a:p><a:r><a:t>" + text + "</a:t></a:r></a:p>"; }
-std::string wordParagraph(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
 
 class XMLTextTest : public ::testing::Test {
 protected:

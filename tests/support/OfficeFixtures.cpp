@@ -43,6 +43,10 @@ std::string openDocumentMetaXml(const std::string& titleElement, const std::stri
         + "</office:meta></office:document-meta>";
 }
 
+std::string wordParagraph(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
+
+std::string slideParagraph(const std::string& text) { return "<a:p><a:r><a:t>" + text + "</a:t></a:r></a:p>"; }
+
 std::string slideXml(const std::string& paragraphs)
 {
     return declaration

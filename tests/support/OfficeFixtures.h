@@ -6,6 +6,8 @@
 
 namespace lumaro::testing {
 
+// One w:p paragraph of a single run of text.
+[[nodiscard]] std::string wordParagraph(const std::string& text);
 // word/document.xml around a body of w:p elements.
 [[nodiscard]] std::string wordDocumentXml(const std::string& body);
 // docProps/core.xml; an empty created date is left out.
@@ -14,6 +16,8 @@ namespace lumaro::testing {
 [[nodiscard]] std::string openDocumentContentXml(const std::string& body);
 // meta.xml; an empty creation date is left out.
 [[nodiscard]] std::string openDocumentMetaXml(const std::string& titleElement, const std::string& created = {});
+// One a:p paragraph of a single run of text.
+[[nodiscard]] std::string slideParagraph(const std::string& text);
 // One slide part around a body of a:p elements.
 [[nodiscard]] std::string slideXml(const std::string& paragraphs);
 
