@@ -36,6 +36,19 @@ std::string environment(const char* name)
     return value ? std::string(value) : std::string();
 }
 
+// The fields of a colon-separated list such as $PATH, empty ones included.
+std::vector<std::string> colonSeparated(std::string_view list)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t colon = std::min(list.find(':', start), list.size());
+        fields.emplace_back(list.substr(start, colon - start));
+        start = colon + 1;
+    }
+    return fields;
+}
+
 std::vector<std::filesystem::path> dataFolders()
 {
     std::vector<std::filesystem::path> folders;
@@ -50,12 +63,8 @@ std::vector<std::filesystem::path> dataFolders()
     std::string dirs = environment("XDG_DATA_DIRS");
     if (dirs.empty())
         dirs = "/usr/local/share/:/usr/share/";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        const std::size_t colon = std::min(dirs.find(':', start), dirs.size());
-        addAbsolute(dirs.substr(start, colon - start));
-        start = colon + 1;
-    }
+    for (const std::string& folder : colonSeparated(dirs))
+        addAbsolute(folder);
     return folders;
 }
 
@@ -147,14 +156,9 @@ bool programExists(const std::string& program)
 {
     if (program.find('/') != std::string::npos)
         return program.front() == '/' && isExecutable(program);
-    const std::string path = environment("PATH");
-    std::size_t start = 0;
-    while (start < path.size()) {
-        const std::size_t colon = std::min(path.find(':', start), path.size());
-        const std::string folder = path.substr(start, colon - start);
+    for (const std::string& folder : colonSeparated(environment("PATH"))) {
         if (!folder.empty() && isExecutable(std::filesystem::path(folder) / program))
             return true;
-        start = colon + 1;
     }
     return false;
 }

@@ -83,7 +83,15 @@ Regex::~Regex() = default;
 Regex::Regex(Regex&&) noexcept = default;
 Regex& Regex::operator=(Regex&&) noexcept = default;
 
-bool Regex::contains(std::string_view text) const { return firstMatch(text).has_value(); }
+bool Regex::contains(std::string_view text) const
+{
+    auto s = impl_->search(text);
+    if (!s)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const bool found = s->matcher->find(status);
+    return U_SUCCESS(status) && found;
+}
 
 bool Regex::matchesWhole(std::string_view text) const
 {
