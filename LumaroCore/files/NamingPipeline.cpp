@@ -6,6 +6,7 @@
 #include "naming/GenericNameDetector.h"
 #include "platform/ContinuousClock.h"
 #include "text/Dates.h"
+#include "text/Join.h"
 #include "text/Unicode.h"
 
 #include <algorithm>
@@ -23,33 +24,6 @@ namespace {
 double seconds(ContinuousClock::duration elapsed)
 {
     return std::chrono::duration<double>(elapsed).count();
-}
-
-std::vector<std::string> wordsAtSpaces(std::string_view title)
-{
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start <= title.size()) {
-        const std::size_t space = title.find(' ', start);
-        const std::size_t end = space == std::string_view::npos ? title.size() : space;
-        if (end > start)
-            words.emplace_back(title.substr(start, end - start));
-        if (space == std::string_view::npos)
-            break;
-        start = space + 1;
-    }
-    return words;
-}
-
-std::string joinedWithSpaces(const std::vector<std::string>& words)
-{
-    std::string joined;
-    for (const auto& word : words) {
-        if (!joined.empty())
-            joined += ' ';
-        joined += word;
-    }
-    return joined;
 }
 
 } // namespace
@@ -136,7 +110,7 @@ std::string NamingPipeline::restoringCasing(std::string_view title, const Conten
     for (const auto& name : text::monthNames(locale))
         months.insert(text::nfc(text::lowercased(name)));
 
-    std::vector<std::string> words = wordsAtSpaces(title);
+    std::vector<std::string> words = text::splitAtSpaces(title);
     for (std::size_t i = 1; i < words.size(); ++i) {
         std::string& word = words[i];
         const std::string lower = text::nfc(text::lowercased(word));
@@ -160,7 +134,7 @@ std::string NamingPipeline::restoringCasing(std::string_view title, const Conten
         if (best)
             word = *best;
     }
-    return joinedWithSpaces(words);
+    return text::joined(words, " ");
 }
 
 std::string NamingPipeline::appendingPeriod(std::string_view title, const ContentSummary& summary) const
@@ -173,7 +147,7 @@ std::string NamingPipeline::appendingPeriod(std::string_view title, const Conten
         if (number == period.month)
             monthWords.insert(name);
     }
-    for (const auto& word : wordsAtSpaces(title)) {
+    for (const auto& word : text::splitAtSpaces(title)) {
         if (monthWords.contains(text::folded(word)))
             return std::string(title);
     }

@@ -2,6 +2,7 @@
 
 #include "naming/ConfidenceScorer.h"
 #include "text/Dates.h"
+#include "text/Join.h"
 #include "text/Regex.h"
 #include "text/Unicode.h"
 
@@ -111,22 +112,6 @@ std::int64_t daysInMonth(std::int64_t month, std::int64_t year)
     return days.at(static_cast<std::size_t>(month - 1));
 }
 
-std::vector<std::string_view> splitAtSpaces(std::string_view text)
-{
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t space = text.find(' ', start);
-        const std::size_t end = space == std::string_view::npos ? text.size() : space;
-        if (end > start)
-            pieces.push_back(text.substr(start, end - start));
-        if (space == std::string_view::npos)
-            break;
-        start = space + 1;
-    }
-    return pieces;
-}
-
 std::optional<Period> monthAndYear(std::string_view folded)
 {
     const auto match = monthAndYearExpression().firstMatch(folded);
@@ -134,7 +119,7 @@ std::optional<Period> monthAndYear(std::string_view folded)
         return std::nullopt;
     // Only a plain space separates the pieces; a month joined to its year by another kind of
     // space stays one piece and names no month.
-    const auto pieces = splitAtSpaces(match->text);
+    const auto pieces = text::splitAtSpaces(match->text);
     if (pieces.empty())
         return std::nullopt;
     const auto& months = ConfidenceScorer::monthNumbers();
