@@ -1,0 +1,60 @@
+// What every stored record shares: the row it is kept in, where it stands in the main context
+// (staged for insertion, saved, staged for deletion, deleted) and its change flag. A record
+// is a QObject held through std::shared_ptr: the context keeps one object per row, and an
+// object a view still holds stays valid after its record is deleted.
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace lumaro {
+
+class StoredRecord : public QObject {
+    Q_OBJECT
+
+public:
+    ~StoredRecord() override;
+    StoredRecord(const StoredRecord&) = delete;
+    StoredRecord& operator=(const StoredRecord&) = delete;
+
+    // Whether the record has unsaved changes: a field written since the last save, or an
+    // insertion or deletion staged and not yet saved.
+    [[nodiscard]] bool hasChanges() const;
+    // Staged for insertion and not yet saved.
+    [[nodiscard]] bool isInserted() const { return state_ == State::inserted; }
+    // Staged for deletion, or deleted by a save.
+    [[nodiscard]] bool isDeleted() const { return state_ == State::deleted || state_ == State::gone; }
+    // The row that holds the record; nothing until a save has written it.
+    [[nodiscard]] std::optional<std::int64_t> rowID() const;
+
+signals:
+    // A stored field took a different value; writing the value it already has emits nothing.
+    void changed();
+
+protected:
+    StoredRecord() = default;
+
+    template <class T, class U>
+    void assign(T& field, U&& value)
+    {
+        if (field == value)
+            return;
+        field = std::forward<U>(value);
+        fieldWritten();
+    }
+    void fieldWritten();
+
+private:
+    template <class T>
+    friend class RecordSet;
+
+    enum class State { detached, inserted, saved, deleted, gone };
+    State state_ = State::detached;
+    bool dirty_ = false;
+    std::int64_t rowID_ = 0;
+};
+
+} // namespace lumaro
