@@ -1,0 +1,108 @@
+#include "StoreTestSupport.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace lumaro {
+namespace {
+
+using testing::makeFolder;
+using testing::makeRecord;
+using testing::StoreFolder;
+
+// A second connection that holds the write lock, so the store's save fails for real.
+class Writer {
+public:
+    explicit Writer(const std::filesystem::path& file) : connection_(file.string(), SQLite::OPEN_READWRITE)
+    {
+        connection_.exec("BEGIN IMMEDIATE");
+    }
+    ~Writer() { connection_.exec("ROLLBACK"); }
+
+private:
+    SQLite::Database connection_;
+};
+
+std::string failedSave(MainContext& context)
+{
+    try {
+        context.save();
+    } catch (const StoreError& error) {
+        return error.description();
+    }
+    return {};
+}
+
+class SaveFailure : public ::testing::Test {
+protected:
+    SaveFailure() : store_(folder_.open()), context_(store_->mainContext())
+    {
+        context_.setBusyTimeout(std::chrono::milliseconds(50));
+        context_.insert(saved_);
+        context_.save();
+    }
+
+    StoreFolder folder_;
+    std::unique_ptr<Store> store_;
+    MainContext& context_;
+    std::shared_ptr<RenameRecord> saved_ = makeRecord("saved.pdf", 0, "pending");
+};
+
+TEST_F(SaveFailure, KeepsEveryChangeStagedAndTheNextSaveWritesThem)
+{
+    const auto inserted = makeRecord("inserted.pdf", 5);
+    const auto gone = makeFolder("/home/ana/Bureau");
+    context_.insert(gone);
+    context_.save();
+    context_.remove(gone);
+    context_.insert(inserted);
+    saved_->setStatusRaw("done");
+    QSignalSpy saves(&context_, &MainContext::saved);
+    {
+        Writer writer(folder_.file());
+        const std::string error = failedSave(context_);
+        EXPECT_NE(error.find("L'enregistrement a échoué"), std::string::npos) << error;
+        EXPECT_NE(error.find("occupée"), std::string::npos) << error;
+    }
+    EXPECT_EQ(saves.count(), 0);
+    EXPECT_TRUE(saved_->hasChanges());
+    EXPECT_TRUE(inserted->isInserted());
+    EXPECT_TRUE(gone->hasChanges());
+    EXPECT_EQ(context_.fetchRecords("done").size(), 2u);
+    EXPECT_TRUE(context_.fetchFolders().empty());
+
+    context_.save();
+    EXPECT_FALSE(context_.hasChanges());
+    store_.reset();
+    const auto reopened = folder_.open();
+    EXPECT_EQ(reopened->mainContext().fetchRecords("done").size(), 2u);
+    EXPECT_TRUE(reopened->mainContext().fetchRecords("pending").empty());
+    EXPECT_TRUE(reopened->mainContext().fetchFolders().empty());
+}
+
+TEST_F(SaveFailure, ADiscardedInsertNeverReachesTheDiskWithALaterSave)
+{
+    const auto folder = makeFolder("/home/ana/Téléchargements");
+    context_.insert(folder);
+    {
+        Writer writer(folder_.file());
+        EXPECT_NE(failedSave(context_), "");
+    }
+    EXPECT_TRUE(context_.discardInsert(folder));
+    EXPECT_FALSE(context_.discardInsert(folder));
+    EXPECT_FALSE(context_.discardInsert(saved_)) << "only a staged insert is discarded";
+    EXPECT_TRUE(context_.fetchFolders().empty());
+
+    saved_->setStatusRaw("done");
+    context_.save();
+    store_.reset();
+    const auto reopened = folder_.open();
+    EXPECT_TRUE(reopened->mainContext().fetchFolders().empty());
+    EXPECT_EQ(reopened->mainContext().fetchRecords("done").size(), 1u);
+}
+
+} // namespace
+} // namespace lumaro
