@@ -69,7 +69,7 @@ StoreDatabase::StoreDatabase(const std::filesystem::path& file)
     lock_ = takeLock(file);
     try {
         connection_ = std::make_unique<SQLite::Database>(file.string(),
-            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOFOLLOW, defaultBusyTimeoutMs);
+            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, defaultBusyTimeoutMs);
         prepare(*connection_);
     } catch (const SQLite::Exception& error) {
         connection_.reset();

@@ -1,7 +1,8 @@
 // What every stored record shares: the row it is kept in, where it stands in the main context
 // (staged for insertion, saved, staged for deletion, deleted) and its change flag. A record
 // is a QObject held through std::shared_ptr: the context keeps one object per row, and an
-// object a view still holds stays valid after its record is deleted.
+// object a view still holds stays valid after its record is deleted. Two records are equal
+// when they are the same object (compare the pointers); field values are never compared.
 #pragma once
 
 #include <QObject>
