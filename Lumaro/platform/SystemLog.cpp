@@ -1,6 +1,7 @@
 #include "platform/SystemLog.h"
 
 #include <systemd/sd-journal.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -26,12 +27,20 @@ std::string_view levelName(Priority priority)
     return "info";
 }
 
+constexpr const char* journalSocket = "/run/systemd/journal/socket";
+
 iovec field(const std::string& text) { return { const_cast<char*>(text.data()), text.size() }; }
 
 } // namespace
 
 bool sendToJournal(Priority priority, std::string_view message)
 {
+    // The library reports success when the journal's socket is missing (it drops the entry
+    // on purpose), so a machine without a journal is recognised here, before sending.
+    struct stat socket {};
+    if (::stat(journalSocket, &socket) != 0 || !S_ISSOCK(socket.st_mode)) {
+        return false;
+    }
     // The vector form takes the message as bytes: no format string, and line breaks are
     // carried in the journal's binary-safe encoding.
     const std::string text = "MESSAGE=" + std::string(message);
