@@ -98,13 +98,20 @@ TEST_F(AppSettingsTest, StoredValuesOverrideDefaults)
 TEST_F(AppSettingsTest, WrittenValuesReachTheFileReadably)
 {
     AppSettings settings;
-    settings.setTemplatePattern("{kind} - {title}, {date}");
+    settings.setTemplatePattern("{kind} – {title}, {date} é");
     settings.setGenericOnly(false);
     settings.setAutoThreshold(0.75);
     settings.setNotifyAutomatic(false);
     settings.setSettingsTab("naming");
     settings.setModelEndpoint("http://127.0.0.2:9000/v1");
     settings.setModelName("mistral");
+
+    // This run reads back what it wrote, as the settings window does after each change.
+    EXPECT_EQ(settings.templatePattern(), "{kind} – {title}, {date} é");
+    EXPECT_FALSE(settings.genericOnly());
+    EXPECT_EQ(settings.autoThreshold(), 0.75);
+    EXPECT_FALSE(settings.notifyAutomatic());
+    EXPECT_EQ(settings.settingsTab(), "naming");
 
     std::ifstream stream(standardFile());
     const std::string text { std::istreambuf_iterator<char>(stream), {} };
@@ -115,7 +122,7 @@ TEST_F(AppSettingsTest, WrittenValuesReachTheFileReadably)
     const auto copy = home / "copy.ini";
     std::filesystem::copy_file(standardFile(), copy);
     const AppSettings reread(copy);
-    EXPECT_EQ(reread.templatePattern(), "{kind} - {title}, {date}");
+    EXPECT_EQ(reread.templatePattern(), "{kind} – {title}, {date} é");
     EXPECT_FALSE(reread.genericOnly());
     EXPECT_EQ(reread.autoThreshold(), 0.75);
     EXPECT_FALSE(reread.notifyAutomatic());
