@@ -48,7 +48,7 @@ public:
     [[nodiscard]] static bool isSettingsTab(std::string_view tab);
 
     // $XDG_CONFIG_HOME/lumaro/lumaro.ini, or ~/.config/lumaro/lumaro.ini when the variable
-    // is unset, empty or relative (the base directory specification ignores relative paths).
+    // is unset, empty or relative (XDG ignores relative base folders).
     // Read from the environment at each call.
     [[nodiscard]] static std::filesystem::path standardFile();
 
