@@ -105,23 +105,22 @@ void Notifications::post(const Uuid& id, const QString& title, const QString& bo
     auto message = call("Notify");
     message << QString::fromLatin1(applicationName) << replaces << QString() << title << shownBody
             << flattened(actions) << hints << -1;
-    posting_[id] = Posting {lifetime, false};
+    const auto number = ++callsSent_;
+    posting_[number] = Posting {id, lifetime, false};
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
-    const unsigned generation = generation_;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id, generation](QDBusPendingCallWatcher* done) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, number](QDBusPendingCallWatcher* done) {
         const QDBusPendingReply<uint> reply = *done;
         done->deleteLater();
-        onPosted(id, reply.isValid() ? std::optional(reply.value()) : std::nullopt, generation);
+        onPosted(number, reply.isValid() ? std::optional(reply.value()) : std::nullopt);
     });
 }
 
-void Notifications::onPosted(const Uuid& id, std::optional<uint> serverId, unsigned generation)
+void Notifications::onPosted(std::uint64_t call, std::optional<uint> serverId)
 {
-    const auto posting = posting_.find(id);
-    if (posting == posting_.end() || generation != generation_) {
-        // Posted to a server that has gone since, or withdrawn and already settled.
+    const auto posting = posting_.find(call);
+    // Not there when the server changed meanwhile: its answer is not the current server's id.
+    if (posting == posting_.end())
         return;
-    }
     const Posting settled = posting->second;
     posting_.erase(posting);
     if (!serverId)
@@ -130,7 +129,7 @@ void Notifications::onPosted(const Uuid& id, std::optional<uint> serverId, unsig
         closeServerId(*serverId);
         return;
     }
-    auto& shown = shown_[id];
+    auto& shown = shown_[settled.id];
     // An earlier notification under the same identifier that the server did not replace.
     if (shown.serverId != 0 && shown.serverId != *serverId)
         closeServerId(shown.serverId);
@@ -140,8 +139,9 @@ void Notifications::onPosted(const Uuid& id, std::optional<uint> serverId, unsig
 
 void Notifications::close(const Uuid& id)
 {
-    if (const auto posting = posting_.find(id); posting != posting_.end())
-        posting->second.closeOnArrival = true;
+    for (auto& [call, posting] : posting_)
+        if (posting.id == id)
+            posting.closeOnArrival = true;
     const auto shown = shown_.find(id);
     if (shown == shown_.end())
         return;
@@ -187,12 +187,15 @@ std::optional<uint> Notifications::serverId(const Uuid& id) const
 
 QString Notifications::busId() const
 {
+    // A connection stays on one bus, so its id is asked once.
+    if (!busId_.isEmpty())
+        return busId_;
     const auto message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
         QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
     const auto reply = bus_.call(message, QDBus::Block, questionTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
-        return {};
-    return reply.arguments().constFirst().toString();
+    if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1)
+        busId_ = reply.arguments().constFirst().toString();
+    return busId_;
 }
 
 void Notifications::writeLedger() const
@@ -241,7 +244,6 @@ void Notifications::onOwnerChanged(const QString& /*service*/, const QString& /*
 {
     // Another server instance: our ids mean nothing to it, and its capabilities may differ.
     owner_ = newOwner;
-    ++generation_;
     capabilities_.reset();
     posting_.clear();
     const bool listed = !shown_.empty();

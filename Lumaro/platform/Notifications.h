@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -98,13 +99,15 @@ private:
         uint serverId = 0;
         NotificationLifetime lifetime = NotificationLifetime::untilClosed;
     };
+    // A Notify call the server has not answered yet.
     struct Posting {
+        Uuid id;
         NotificationLifetime lifetime = NotificationLifetime::untilClosed;
         bool closeOnArrival = false;
     };
 
     [[nodiscard]] QDBusMessage call(const char* method) const;
-    void onPosted(const Uuid& id, std::optional<uint> serverId, unsigned generation);
+    void onPosted(std::uint64_t call, std::optional<uint> serverId);
     void closeServerId(uint serverId) const;
     [[nodiscard]] std::optional<Uuid> ourId(uint serverId, const QDBusMessage& message) const;
     void forget(const Uuid& id);
@@ -115,11 +118,11 @@ private:
     std::filesystem::path ledgerFile_;
     QDBusServiceWatcher* watcher_ = nullptr;
     QString owner_;
-    // Bumped when the server changes, so an answer from the earlier one is not taken.
-    unsigned generation_ = 0;
+    mutable QString busId_;
     std::optional<QStringList> capabilities_;
     std::map<Uuid, Shown> shown_;
-    std::map<Uuid, Posting> posting_;
+    std::map<std::uint64_t, Posting> posting_;
+    std::uint64_t callsSent_ = 0;
     std::optional<NotificationLedger> earlierRun_;
 };
 

@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace lumaro {
 namespace {
 
@@ -50,6 +53,29 @@ TEST(NotificationLedger, AFileThatIsNotALedgerOfOursReadsAsNone)
     }
     TemporaryFolder state;
     EXPECT_FALSE(NotificationLedger::read(state / "missing.json").has_value());
+}
+
+TEST(NotificationLedger, LivesInTheUsersStateFolder)
+{
+    const std::string home = std::getenv("HOME");
+    const std::string saved = std::getenv("XDG_STATE_HOME");
+    const struct {
+        const char* state; // nullptr: unset
+        std::string expected;
+    } cases[] = {
+        {"/srv/state", "/srv/state/lumaro/notifications.json"},
+        {"relative/state", home + "/.local/state/lumaro/notifications.json"},
+        {nullptr, home + "/.local/state/lumaro/notifications.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state ? c.state : "unset");
+        if (c.state)
+            ::setenv("XDG_STATE_HOME", c.state, 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+        EXPECT_EQ(NotificationLedger::defaultPath(), c.expected);
+    }
+    ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
 }
 
 } // namespace

@@ -133,9 +133,15 @@ TEST_F(NotifierTest, ANotificationRemovedBeforeTheServerAnsweredIsClosedOnceItAn
     startServer({});
     notifier->notifyProposal(proposal, "Devis.pdf", "scan.pdf");
     notifier->remove(proposal);
+    // Proposed again at once: this one stays.
+    notifier->notifyProposal(proposal, "Devis signé.pdf", "scan.pdf");
 
     ASSERT_TRUE(server->waitForCloses(1));
-    EXPECT_EQ(server->closes(), std::vector<uint> {server->notifies()[0].id});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications->serverId(proposal).has_value(); }));
+    const auto calls = server->notifies();
+    ASSERT_EQ(calls.size(), 2U);
+    EXPECT_EQ(server->closes(), std::vector<uint> {calls[0].id});
+    EXPECT_EQ(notifications->serverId(proposal), calls[1].id);
 }
 
 TEST_F(NotifierTest, PostingAgainUnderTheSameIdentifierReplacesTheNotification)
