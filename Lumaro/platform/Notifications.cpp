@@ -133,8 +133,11 @@ void Notifications::onPosted(std::uint64_t call, std::optional<uint> serverId)
     // An earlier notification under the same identifier that the server did not replace.
     if (shown.serverId != 0 && shown.serverId != *serverId)
         closeServerId(shown.serverId);
+    const bool listed = settled.lifetime == NotificationLifetime::closedAtNextStart
+        || shown.lifetime == NotificationLifetime::closedAtNextStart;
     shown = Shown {*serverId, settled.lifetime};
-    writeLedger();
+    if (listed)
+        writeLedger();
 }
 
 void Notifications::close(const Uuid& id)
