@@ -2,6 +2,9 @@
 
 #include <QDeadlineTimer>
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <stdexcept>
 
 namespace lumaro::testing {
@@ -11,6 +14,8 @@ PrivateBus::PrivateBus()
     daemon_.setProgram(QStringLiteral("dbus-daemon"));
     daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
     daemon_.setProcessChannelMode(QProcess::SeparateChannels);
+    // A test program that crashes leaves no daemon behind.
+    daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     daemon_.start();
     if (!daemon_.waitForStarted())
         throw std::runtime_error("dbus-daemon did not start");

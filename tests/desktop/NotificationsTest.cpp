@@ -192,5 +192,24 @@ TEST_F(NotificationsTest, ANotificationTheUserDismissedIsNotClosedAgain)
     EXPECT_EQ(NotificationLedger::read(ledger)->ids, std::vector<std::uint32_t> {});
 }
 
+TEST_F(NotificationsTest, WithoutASessionBusEverythingFailsQuietly)
+{
+    {
+        auto earlier = startRun(bus);
+        postAndWait(*earlier, proposal, NotificationLifetime::closedAtNextStart);
+    }
+    Notifications client(QDBusConnection(QStringLiteral("never-connected")), ledger);
+
+    client.closeEarlierRun();
+    client.post(proposal, "Devis.pdf", "au lieu de « scan.pdf »", noActions, {}, NotificationLifetime::closedAtNextStart);
+    client.close(proposal);
+    QTest::qWait(0);
+
+    EXPECT_TRUE(client.capabilities().isEmpty());
+    EXPECT_FALSE(client.serverInformation().has_value());
+    EXPECT_FALSE(client.serverId(proposal).has_value());
+    EXPECT_EQ(NotificationLedger::read(ledger)->ids, std::vector<std::uint32_t> {});
+}
+
 } // namespace
 } // namespace lumaro
