@@ -1,5 +1,6 @@
 #include "appsupport/PrivateBus.h"
 
+#include <QDBusError>
 #include <QDeadlineTimer>
 
 #include <sys/prctl.h>
@@ -52,11 +53,13 @@ QString PrivateBus::qualified(const QString& name) const
 QDBusConnection PrivateBus::connection(const QString& name)
 {
     const auto full = qualified(name);
-    if (!opened_.contains(full)) {
-        opened_.append(full);
-        return QDBusConnection::connectToBus(address_, full);
-    }
-    return QDBusConnection(full);
+    if (opened_.contains(full))
+        return QDBusConnection(full);
+    opened_.append(full);
+    auto connection = QDBusConnection::connectToBus(address_, full);
+    if (!connection.isConnected())
+        throw std::runtime_error("could not connect to the test bus: " + connection.lastError().message().toStdString());
+    return connection;
 }
 
 void PrivateBus::disconnect(const QString& name)
