@@ -1,0 +1,91 @@
+// The user's settings: an INI file at $XDG_CONFIG_HOME/lumaro/lumaro.ini, read and written
+// through QSettings. The defaults live here in code and are never written, so the file holds
+// only what the user chose, and a value the user stored always wins over a default. A stored
+// value that cannot be read as its key's type (a hand-edited "genericOnly=yes", a threshold
+// that is not a finite number, a tab that does not exist) reads as the default. A write that
+// does not reach the disk throws SettingsError.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace lumaro {
+
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class AppSettings {
+public:
+    // The keys, as they stand in the file.
+    static constexpr std::string_view templateKey = "template";
+    static constexpr std::string_view genericOnlyKey = "genericOnly";
+    static constexpr std::string_view autoThresholdKey = "autoThreshold";
+    static constexpr std::string_view pausedKey = "paused";
+    static constexpr std::string_view onboardedKey = "onboarded";
+    static constexpr std::string_view notifyAutomaticKey = "notifyAutomatic";
+    static constexpr std::string_view settingsTabKey = "settingsTab";
+    static constexpr std::string_view modelEndpointKey = "modelEndpoint";
+    static constexpr std::string_view modelNameKey = "modelName";
+
+    // The registered defaults.
+    static constexpr bool defaultGenericOnly = true;
+    static constexpr double defaultAutoThreshold = 0.6;
+    static constexpr bool defaultPaused = false;
+    static constexpr bool defaultOnboarded = false;
+    static constexpr bool defaultNotifyAutomatic = true;
+    static constexpr std::string_view defaultSettingsTab = "folders";
+    // "template" defaults to NameTemplate's default pattern and "modelEndpoint" to the model
+    // server's default endpoint, so each default has one home; "modelName" defaults to empty
+    // (the server's first model).
+    [[nodiscard]] static std::string defaultTemplate();
+    [[nodiscard]] static std::string defaultModelEndpoint();
+
+    // The tabs of the settings window, in their order.
+    [[nodiscard]] static bool isSettingsTab(std::string_view tab);
+
+    // $XDG_CONFIG_HOME/lumaro/lumaro.ini, or ~/.config/lumaro/lumaro.ini when the variable
+    // is unset, empty or relative (the base directory specification ignores relative paths).
+    // Read from the environment at each call.
+    [[nodiscard]] static std::filesystem::path standardFile();
+
+    // The settings of the standard file of the current environment.
+    AppSettings();
+    // The settings of this file; it and its folder are made at the first write.
+    explicit AppSettings(std::filesystem::path file);
+
+    [[nodiscard]] const std::filesystem::path& file() const { return file_; }
+
+    [[nodiscard]] std::string templatePattern() const;
+    [[nodiscard]] bool genericOnly() const;
+    [[nodiscard]] double autoThreshold() const;
+    [[nodiscard]] bool paused() const;
+    [[nodiscard]] bool onboarded() const;
+    [[nodiscard]] bool notifyAutomatic() const;
+    // One of "folders", "naming", "general".
+    [[nodiscard]] std::string settingsTab() const;
+    [[nodiscard]] std::string modelEndpoint() const;
+    [[nodiscard]] std::string modelName() const;
+
+    // Each write reaches the disk before it returns; throws SettingsError when it cannot. A
+    // value equal to the default is stored like any other: the user chose it.
+    void setTemplatePattern(std::string_view pattern);
+    void setGenericOnly(bool value);
+    // Throws std::invalid_argument for a value that is not finite.
+    void setAutoThreshold(double value);
+    void setPaused(bool value);
+    void setOnboarded(bool value);
+    void setNotifyAutomatic(bool value);
+    // Throws std::invalid_argument for a tab that is not one of the three.
+    void setSettingsTab(std::string_view tab);
+    void setModelEndpoint(std::string_view endpoint);
+    void setModelName(std::string_view name);
+
+private:
+    std::filesystem::path file_;
+};
+
+} // namespace lumaro

@@ -1,0 +1,63 @@
+#include "model/Notifier.h"
+
+#include "text/Localization.h"
+
+namespace lumaro {
+namespace {
+
+QString localized(const char* french)
+{
+    return QString::fromStdString(text::localized(french));
+}
+
+// The name goes in after the lookup, so that a translation holds the placeholder.
+QString localizedWith(const char* french, const std::string& value)
+{
+    std::string text = text::localized(french);
+    if (const auto at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, value);
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+Notifier::Notifier(Notifications& notifications)
+    : notifications_(notifications)
+{
+}
+
+void Notifier::notifyRenamed(const Uuid& recordId, const std::string& newName, const std::string& originalName)
+{
+    notifications_.post(recordId, localizedWith("Renommé : %s", newName), QString::fromStdString(originalName),
+        {{QString::fromLatin1(undoAction), localized("Annuler")}});
+}
+
+void Notifier::notifyProposal(const Uuid& proposalId, const std::string& proposedFileName,
+    const std::string& currentName)
+{
+    const bool inlineReply = notifications_.hasCapability(QStringLiteral("inline-reply"));
+    const NotificationAction edit {QString::fromLatin1(inlineReply ? inlineReplyAction : editAction),
+        localized("Modifier…")};
+    QVariantMap hints;
+    if (inlineReply) {
+        hints.insert(QStringLiteral("x-kde-reply-placeholder-text"), localized("Titre"));
+        hints.insert(QStringLiteral("x-kde-reply-submit-button-text"), localized("Renommer"));
+    }
+    notifications_.post(proposalId, QString::fromStdString(proposedFileName),
+        localizedWith("au lieu de « %s »", currentName),
+        {{QString::fromLatin1(acceptAction), localized("Accepter")}, edit,
+            {QString::fromLatin1(ignoreAction), localized("Ignorer")}},
+        hints, NotificationLifetime::closedAtNextStart);
+}
+
+void Notifier::remove(const Uuid& id)
+{
+    notifications_.close(id);
+}
+
+void Notifier::removeDeliveredProposals()
+{
+    notifications_.closeEarlierRun();
+}
+
+} // namespace lumaro

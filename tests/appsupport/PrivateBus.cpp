@@ -1,0 +1,64 @@
+#include "appsupport/PrivateBus.h"
+
+#include <QDeadlineTimer>
+
+#include <stdexcept>
+
+namespace lumaro::testing {
+
+PrivateBus::PrivateBus()
+{
+    daemon_.setProgram(QStringLiteral("dbus-daemon"));
+    daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    daemon_.setProcessChannelMode(QProcess::SeparateChannels);
+    daemon_.start();
+    if (!daemon_.waitForStarted())
+        throw std::runtime_error("dbus-daemon did not start");
+    // The address is the first line it prints.
+    QDeadlineTimer deadline(30000);
+    while (!daemon_.canReadLine() && !deadline.hasExpired())
+        if (!daemon_.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            break;
+    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    if (address_.isEmpty()) {
+        daemon_.kill();
+        daemon_.waitForFinished();
+        throw std::runtime_error("dbus-daemon gave no address");
+    }
+}
+
+PrivateBus::~PrivateBus()
+{
+    for (const auto& name : opened_)
+        QDBusConnection::disconnectFromBus(name);
+    daemon_.terminate();
+    if (!daemon_.waitForFinished(10000)) {
+        daemon_.kill();
+        daemon_.waitForFinished();
+    }
+}
+
+// Connection names are process-wide in QtDBus; the daemon's process id keeps two buses' apart.
+QString PrivateBus::qualified(const QString& name) const
+{
+    return QStringLiteral("lumaro-test-bus-%1-%2").arg(daemon_.processId()).arg(name);
+}
+
+QDBusConnection PrivateBus::connection(const QString& name)
+{
+    const auto full = qualified(name);
+    if (!opened_.contains(full)) {
+        opened_.append(full);
+        return QDBusConnection::connectToBus(address_, full);
+    }
+    return QDBusConnection(full);
+}
+
+void PrivateBus::disconnect(const QString& name)
+{
+    const auto full = qualified(name);
+    if (opened_.removeAll(full) > 0)
+        QDBusConnection::disconnectFromBus(full);
+}
+
+} // namespace lumaro::testing

@@ -1,0 +1,181 @@
+#include "model/Notifier.h"
+
+#include "appsupport/PrivateBus.h"
+#include "appsupport/TestNotificationServer.h"
+#include "support/TemporaryFolder.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace lumaro {
+namespace {
+
+using testing::NotifyCall;
+using testing::PrivateBus;
+using testing::TemporaryFolder;
+using testing::TestNotificationServer;
+
+const QString inlineReply = QStringLiteral("inline-reply");
+const QString bodyMarkup = QStringLiteral("body-markup");
+
+// A server that offers these capabilities on a bus of the test's own, and our client on it.
+class NotifierTest : public ::testing::Test {
+protected:
+    void startServer(QStringList capabilities)
+    {
+        capabilities.prepend(QStringLiteral("actions"));
+        server = std::make_unique<TestNotificationServer>(bus, capabilities);
+        notifications = std::make_unique<Notifications>(bus.connection("client"), state / "notifications.json");
+        notifier = std::make_unique<Notifier>(*notifications);
+    }
+
+    [[nodiscard]] NotifyCall onlyNotify() const
+    {
+        EXPECT_TRUE(server->waitForNotifies(1));
+        const auto calls = server->notifies();
+        EXPECT_EQ(calls.size(), 1U);
+        return calls.empty() ? NotifyCall {} : calls.front();
+    }
+
+    TemporaryFolder state;
+    PrivateBus bus;
+    std::unique_ptr<TestNotificationServer> server;
+    std::unique_ptr<Notifications> notifications;
+    std::unique_ptr<Notifier> notifier;
+    const Uuid proposal = Uuid::random();
+    const Uuid record = Uuid::random();
+};
+
+struct NotifyCase {
+    const char* name;
+    QStringList capabilities;
+    std::function<void(Notifier&, const Uuid& proposal, const Uuid& record)> post;
+    QString summary;
+    QString body;
+    QStringList actions;
+    QVariantMap extraHints;
+};
+
+// Names with markup characters: shown as text, the body escaped only for servers that read markup.
+void postProposal(Notifier& notifier, const Uuid& proposal, const Uuid&)
+{
+    notifier.notifyProposal(proposal, "2024-03 Facture <EDF> & Co.pdf", "IMG_4521 <b>&.jpeg");
+}
+
+void postRename(Notifier& notifier, const Uuid&, const Uuid& record)
+{
+    notifier.notifyRenamed(record, "Contrat <bail> & annexe.pdf", "scan <1>.pdf");
+}
+
+TEST_F(NotifierTest, SendsTheExactNotifyArgumentsForEachKindAndServer)
+{
+    const QStringList proposalActions {"accept", "Accepter", "edit", "Modifier…", "ignore", "Ignorer"};
+    const QStringList replyActions {"accept", "Accepter", "inline-reply", "Modifier…", "ignore", "Ignorer"};
+    const QVariantMap replyHints {{"x-kde-reply-placeholder-text", "Titre"}, {"x-kde-reply-submit-button-text", "Renommer"}};
+    const QString title = "2024-03 Facture <EDF> & Co.pdf";
+    const NotifyCase cases[] = {
+        {"proposal, plain server", {}, postProposal, title, "au lieu de « IMG_4521 <b>&.jpeg »", proposalActions, {}},
+        {"proposal, markup in bodies", {bodyMarkup}, postProposal, title,
+            "au lieu de « IMG_4521 &lt;b&gt;&amp;.jpeg »", proposalActions, {}},
+        {"proposal, inline reply", {inlineReply}, postProposal, title, "au lieu de « IMG_4521 <b>&.jpeg »",
+            replyActions, replyHints},
+        {"proposal, inline reply and markup", {inlineReply, bodyMarkup}, postProposal, title,
+            "au lieu de « IMG_4521 &lt;b&gt;&amp;.jpeg »", replyActions, replyHints},
+        {"rename, plain server", {}, postRename, "Renommé : Contrat <bail> & annexe.pdf", "scan <1>.pdf",
+            {"undo", "Annuler"}, {}},
+        {"rename, markup in bodies and inline reply", {bodyMarkup, inlineReply}, postRename,
+            "Renommé : Contrat <bail> & annexe.pdf", "scan &lt;1&gt;.pdf", {"undo", "Annuler"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startServer(c.capabilities);
+
+        c.post(*notifier, proposal, record);
+        const auto call = onlyNotify();
+
+        EXPECT_EQ(call.appName, "Lumaro");
+        EXPECT_EQ(call.replacesId, 0U);
+        EXPECT_EQ(call.appIcon, "");
+        EXPECT_EQ(call.summary, c.summary);
+        EXPECT_EQ(call.body, c.body);
+        EXPECT_EQ(call.actions, c.actions);
+        EXPECT_EQ(call.expireTimeout, -1);
+        QVariantMap hints {{"desktop-entry", "lumaro"}, {"suppress-sound", true}};
+        hints.insert(c.extraHints);
+        EXPECT_EQ(call.hints, hints);
+        EXPECT_EQ(call.hints.value("suppress-sound").typeId(), QMetaType::Bool);
+        server.reset();
+    }
+}
+
+TEST_F(NotifierTest, RemovingClosesThatNotificationOnly)
+{
+    startServer({});
+    const Uuid other = Uuid::random();
+    notifier->notifyProposal(proposal, "Devis.pdf", "scan.pdf");
+    notifier->notifyProposal(other, "Bail.pdf", "scan2.pdf");
+    ASSERT_TRUE(server->waitForNotifies(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications->serverId(other).has_value(); }));
+
+    notifier->remove(Uuid::random());
+    notifier->remove(other);
+    ASSERT_TRUE(server->waitForCloses(1));
+
+    EXPECT_EQ(server->closes(), std::vector<uint> {server->notifies()[1].id});
+}
+
+TEST_F(NotifierTest, ANotificationRemovedBeforeTheServerAnsweredIsClosedOnceItAnswers)
+{
+    startServer({});
+    notifier->notifyProposal(proposal, "Devis.pdf", "scan.pdf");
+    notifier->remove(proposal);
+
+    ASSERT_TRUE(server->waitForCloses(1));
+    EXPECT_EQ(server->closes(), std::vector<uint> {server->notifies()[0].id});
+}
+
+TEST_F(NotifierTest, PostingAgainUnderTheSameIdentifierReplacesTheNotification)
+{
+    startServer({});
+    notifier->notifyProposal(proposal, "Devis.pdf", "scan.pdf");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications->serverId(proposal).has_value(); }));
+
+    notifier->notifyProposal(proposal, "Devis signé.pdf", "scan.pdf");
+    ASSERT_TRUE(server->waitForNotifies(2));
+
+    const auto calls = server->notifies();
+    EXPECT_EQ(calls[1].replacesId, calls[0].id);
+    EXPECT_EQ(calls[1].id, calls[0].id);
+}
+
+TEST_F(NotifierTest, TheServerTellsWhatItIsAndOffers)
+{
+    startServer({bodyMarkup});
+
+    const auto information = notifications->serverInformation();
+
+    ASSERT_TRUE(information.has_value());
+    EXPECT_EQ(information->name, "lumaro-test-server");
+    EXPECT_EQ(information->vendor, "Lumaro");
+    EXPECT_EQ(information->specVersion, "1.2");
+    EXPECT_EQ(notifications->capabilities(), QStringList({"actions", "body-markup"}));
+}
+
+TEST_F(NotifierTest, WithoutAServerNothingIsOfferedAndPostingFailsQuietly)
+{
+    Notifications alone(bus.connection("client"), state / "notifications.json");
+    Notifier lonely(alone);
+
+    lonely.notifyProposal(proposal, "Devis.pdf", "scan.pdf");
+    lonely.remove(proposal);
+
+    EXPECT_TRUE(alone.capabilities().isEmpty());
+    EXPECT_FALSE(alone.serverInformation().has_value());
+}
+
+} // namespace
+} // namespace lumaro
