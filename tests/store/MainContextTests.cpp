@@ -194,5 +194,21 @@ TEST(MainContextDelete, RemovingAStagedInsertDropsItAndReinsertingUndoesADeletio
     EXPECT_EQ(names(context.fetchRecords()), (std::vector<std::string> { "kept.pdf" }));
 }
 
+TEST(MainContextFetch, ARowThatCannotBeARecordFailsTheFetchWithAClearError)
+{
+    StoreFolder folder;
+    const auto store = folder.open();
+    {
+        SQLite::Database peer(folder.file().string(), SQLite::OPEN_READWRITE);
+        peer.exec("INSERT INTO WatchedFolder VALUES ('pas-un-identifiant', '/a', x'00', 0.0, 1, 0)");
+    }
+    try {
+        (void)store->mainContext().fetchFolders();
+        ADD_FAILURE() << "the fetch succeeded";
+    } catch (const StoreError& error) {
+        EXPECT_NE(error.description().find("« pas-un-identifiant »"), std::string::npos) << error.description();
+    }
+}
+
 } // namespace
 } // namespace lumaro

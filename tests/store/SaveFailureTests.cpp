@@ -83,6 +83,32 @@ TEST_F(SaveFailure, KeepsEveryChangeStagedAndTheNextSaveWritesThem)
     EXPECT_TRUE(reopened->mainContext().fetchFolders().empty());
 }
 
+TEST_F(SaveFailure, AFailureAfterSomeRowsWereWrittenRollsThemBackAndKeepsTheFlags)
+{
+    // A trigger refuses the folder's insert, after the record's update was already written.
+    {
+        SQLite::Database peer(folder_.file().string(), SQLite::OPEN_READWRITE);
+        peer.exec("CREATE TRIGGER refuse BEFORE INSERT ON WatchedFolder BEGIN SELECT RAISE(ABORT, 'refusé'); END");
+    }
+    const auto folder = makeFolder("/home/ana/Bureau");
+    context_.insert(folder);
+    saved_->setStatusRaw("done");
+    const std::string error = failedSave(context_);
+    EXPECT_NE(error.find("refusé"), std::string::npos) << error;
+    EXPECT_TRUE(saved_->hasChanges());
+    EXPECT_TRUE(folder->isInserted());
+    {
+        SQLite::Database peer(folder_.file().string(), SQLite::OPEN_READWRITE);
+        EXPECT_EQ(peer.execAndGet("SELECT statusRaw FROM RenameRecord").getString(), "pending");
+        peer.exec("DROP TRIGGER refuse");
+    }
+    context_.save();
+    EXPECT_FALSE(context_.hasChanges());
+    SQLite::Database peer(folder_.file().string(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(peer.execAndGet("SELECT statusRaw FROM RenameRecord").getString(), "done");
+    EXPECT_EQ(peer.execAndGet("SELECT path FROM WatchedFolder").getString(), "/home/ana/Bureau");
+}
+
 TEST_F(SaveFailure, ADiscardedInsertNeverReachesTheDiskWithALaterSave)
 {
     const auto folder = makeFolder("/home/ana/Téléchargements");
