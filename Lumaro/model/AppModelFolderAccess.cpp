@@ -1,0 +1,52 @@
+#include "model/AppModel.h"
+
+#include "platform/FolderBookmark.h"
+#include "platform/FolderHolding.h"
+
+namespace lumaro {
+
+std::optional<std::filesystem::path> AppModel::resolveBookmark(WatchedFolder& folder)
+{
+    std::optional<FolderBookmark::Resolution> resolution;
+    try {
+        resolution = FolderBookmark::decode(folder.bookmark()).resolve();
+    } catch (const BookmarkError&) {
+        return std::nullopt;
+    }
+    if (!resolution)
+        return std::nullopt;
+    if (resolution->stale) {
+        // A renewal that fails keeps the old bookmark; the folder is still usable now.
+        try {
+            folder.setBookmark(FolderBookmark::create(resolution->path).encode());
+        } catch (const BookmarkError&) {
+        }
+    }
+    folder.setPath(resolution->path.string());
+    if (folder.hasChanges())
+        save();
+    return resolution->path;
+}
+
+std::optional<std::filesystem::path> AppModel::openFolderScope(const std::string& folderPath)
+{
+    const auto folders = fetchFolders();
+    std::vector<std::string> paths;
+    paths.reserve(folders.size());
+    for (const auto& folder : folders)
+        paths.push_back(folder->path());
+    const auto index = firstFolderHolding(paths, folderPath);
+    if (!index)
+        return std::nullopt;
+    const auto url = resolveBookmark(*folders[*index]);
+    if (!url || !FolderBookmark::startAccessing(*url))
+        return std::nullopt;
+    return url;
+}
+
+void AppModel::closeFolderScope(const std::filesystem::path& folder)
+{
+    FolderBookmark::stopAccessing(folder);
+}
+
+} // namespace lumaro

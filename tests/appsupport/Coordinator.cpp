@@ -1,0 +1,43 @@
+#include "appsupport/Coordinator.h"
+
+#include "platform/FolderBookmark.h"
+
+namespace lumaro::testing {
+
+Coordinator::Coordinator()
+    : server_(std::make_unique<TestNotificationServer>(bus_))
+{
+    open();
+}
+
+Coordinator::~Coordinator() = default;
+
+void Coordinator::open()
+{
+    store_ = std::make_unique<Store>(storeFile());
+    notifications_ = std::make_unique<Notifications>(bus_.connection("lumaro"), root_ / "state" / "notifications.json");
+    notifier_ = std::make_unique<Notifier>(*notifications_);
+    model_ = std::make_unique<AppModel>(store_->mainContext(), *notifier_, settings());
+}
+
+void Coordinator::restart()
+{
+    model_.reset();
+    notifier_.reset();
+    notifications_.reset();
+    store_.reset();
+    open();
+}
+
+std::shared_ptr<WatchedFolder> Coordinator::addFolder(const std::string& name, bool automatic)
+{
+    const auto path = root_ / name;
+    std::filesystem::create_directories(path);
+    auto folder = std::make_shared<WatchedFolder>(path, FolderBookmark::create(path).encode());
+    folder->setAutomatic(automatic);
+    context().insert(folder);
+    context().save();
+    return folder;
+}
+
+} // namespace lumaro::testing

@@ -1,0 +1,48 @@
+// A coordinator for one test, built as the application builds it but on temporary ground: a
+// store file and a settings file in a folder of the test's own, and the notifications going
+// to a test server on a private bus. Tests add watched folders and files under `folder`.
+#pragma once
+
+#include "appsupport/PrivateBus.h"
+#include "appsupport/TestNotificationServer.h"
+#include "model/AppModel.h"
+#include "platform/Notifications.h"
+#include "store/Store.h"
+#include "support/TemporaryFolder.h"
+
+#include <memory>
+
+namespace lumaro::testing {
+
+class Coordinator {
+public:
+    Coordinator();
+    ~Coordinator();
+
+    [[nodiscard]] AppModel& model() { return *model_; }
+    [[nodiscard]] MainContext& context() { return store_->mainContext(); }
+    [[nodiscard]] AppSettings settings() const { return AppSettings(root_ / "config" / "lumaro.ini"); }
+    [[nodiscard]] TestNotificationServer& server() { return *server_; }
+    [[nodiscard]] const std::filesystem::path& root() const { return root_.path(); }
+    [[nodiscard]] std::filesystem::path storeFile() const { return root_ / "data" / "lumaro.sqlite"; }
+
+    // A new watched folder under root(), made on disk and saved in the store.
+    std::shared_ptr<WatchedFolder> addFolder(const std::string& name, bool automatic = false);
+
+    // Drops the coordinator and the store and opens both again on the same files, as the
+    // next start of the application would.
+    void restart();
+
+private:
+    void open();
+
+    TemporaryFolder root_;
+    PrivateBus bus_;
+    std::unique_ptr<TestNotificationServer> server_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<Notifications> notifications_;
+    std::unique_ptr<Notifier> notifier_;
+    std::unique_ptr<AppModel> model_;
+};
+
+} // namespace lumaro::testing

@@ -1,0 +1,163 @@
+#include "appsupport/Coordinator.h"
+
+#include "support/LoopbackHttpServer.h"
+#include "support/OpenAiAnswers.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <qcorotask.h>
+
+namespace lumaro {
+namespace {
+
+using testing::Coordinator;
+
+TEST(AppModelState, StartsEmptyWithTheDefaultsAndTheStoredPauseSwitch)
+{
+    Coordinator coordinator;
+    AppModel& model = coordinator.model();
+    EXPECT_TRUE(model.pending().empty());
+    EXPECT_FALSE(model.processingName());
+    EXPECT_FALSE(model.batch());
+    EXPECT_TRUE(model.modelStatus().isAvailable());
+    EXPECT_FALSE(model.lastError());
+    EXPECT_FALSE(model.paused());
+    EXPECT_EQ(model.renamer().policy, (NamingPolicy { 60, 255 }));
+    EXPECT_EQ(model.renamer().maxAttempts, 99);
+    EXPECT_EQ(model.stabilizer().timeout, std::chrono::seconds(120));
+
+    coordinator.settings().setPaused(true);
+    coordinator.restart();
+    EXPECT_TRUE(coordinator.model().paused());
+}
+
+TEST(AppModelState, AnEqualValueIsStoredWithoutNotifying)
+{
+    Coordinator coordinator;
+    AppModel& model = coordinator.model();
+    QSignalSpy errors(&model, &AppModel::lastErrorChanged);
+    QSignalSpy names(&model, &AppModel::processingNameChanged);
+
+    model.setLastError("Nom invalide.");
+    model.setLastError("Nom invalide.");
+    model.setProcessingName("scan.pdf");
+    model.setProcessingName("scan.pdf");
+    model.setProcessingName(std::nullopt);
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(names.count(), 2);
+}
+
+TEST(AppModelState, AFailedSaveShowsTheStoreTextAndKeepsTheChangeForTheNextSave)
+{
+    Coordinator coordinator;
+    AppModel& model = coordinator.model();
+    coordinator.context().setBusyTimeout(std::chrono::milliseconds(50));
+    const auto folder = coordinator.addFolder("Bureau");
+    folder->setAutomatic(true);
+    {
+        SQLite::Database writer(coordinator.storeFile().string(), SQLite::OPEN_READWRITE);
+        writer.exec("BEGIN IMMEDIATE");
+        EXPECT_FALSE(model.save());
+        writer.exec("ROLLBACK");
+    }
+    ASSERT_TRUE(model.lastError());
+    EXPECT_TRUE(model.lastError()->starts_with("Journal non enregistré : ")) << *model.lastError();
+    EXPECT_GT(model.lastError()->size(), std::string("Journal non enregistré : ").size());
+    EXPECT_TRUE(folder->hasChanges());
+
+    EXPECT_TRUE(model.save());
+    coordinator.restart();
+    const auto folders = coordinator.model().fetchFolders();
+    ASSERT_EQ(folders.size(), 1U);
+    EXPECT_TRUE(folders.front()->automatic());
+}
+
+TEST(AppModelState, FoldersComeOldestFirst)
+{
+    Coordinator coordinator;
+    const auto later = coordinator.addFolder("Téléchargements");
+    const auto earlier = coordinator.addFolder("Bureau");
+    earlier->setAddedAt(later->addedAt() - std::chrono::hours(1));
+    ASSERT_TRUE(coordinator.model().save());
+    const auto folders = coordinator.model().fetchFolders();
+    ASSERT_EQ(folders.size(), 2U);
+    EXPECT_EQ(folders[0], earlier);
+    EXPECT_EQ(folders[1], later);
+}
+
+TEST(AppModelModelStatus, TakesTheAnswerOfTheServerTheSettingsName)
+{
+    struct Case {
+        const char* label;
+        std::function<testing::HttpResponse(const testing::HttpRequest&)> answer;
+        bool available;
+        const char* reason;
+    };
+    const std::vector<Case> cases {
+        { "listed model", [](const auto&) { return testing::modelList({ "qwen2.5:3b" }); }, true, "" },
+        { "loading", [](const auto&) { return testing::loadingModel(); }, false, "Le modèle est en cours de chargement." },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        testing::LoopbackHttpServer server(row.answer);
+        Coordinator coordinator;
+        coordinator.settings().setModelEndpoint(server.origin() + "/v1");
+        AppModel& model = coordinator.model();
+        QSignalSpy changes(&model, &AppModel::modelStatusChanged);
+        QCoro::waitFor(model.refreshModelStatus());
+        EXPECT_EQ(model.modelStatus().isAvailable(), row.available);
+        EXPECT_EQ(model.modelStatus().reason(), row.reason);
+        EXPECT_EQ(changes.count(), row.available ? 0 : 1);
+    }
+}
+
+TEST(AppModelModelStatus, NoServerAnsweringIsTheSwitchedOffText)
+{
+    Coordinator coordinator;
+    // A port that nothing listens on: the server of a closed loopback listener.
+    std::string endpoint;
+    {
+        testing::LoopbackHttpServer gone([](const auto&) { return testing::modelList({}); });
+        endpoint = gone.origin() + "/v1";
+    }
+    coordinator.settings().setModelEndpoint(endpoint);
+    QCoro::waitFor(coordinator.model().refreshModelStatus());
+    EXPECT_EQ(coordinator.model().modelStatus().reason(), "Le modèle local est désactivé ou son serveur ne répond pas.");
+}
+
+TEST(AppModelFolderAccess, AMovedFolderIsFoundItsPathSavedAndItsBookmarkRenewed)
+{
+    Coordinator coordinator;
+    const auto folder = coordinator.addFolder("Bureau");
+    const auto oldBookmark = folder->bookmark();
+    const auto moved = coordinator.root() / "Bureau déplacé";
+    std::filesystem::rename(coordinator.root() / "Bureau", moved);
+
+    EXPECT_EQ(coordinator.model().resolveBookmark(*folder), moved);
+    EXPECT_EQ(folder->path(), moved.string());
+    EXPECT_NE(folder->bookmark(), oldBookmark);
+    EXPECT_FALSE(folder->hasChanges());
+
+    coordinator.restart();
+    EXPECT_EQ(coordinator.model().fetchFolders().front()->path(), moved.string());
+}
+
+TEST(AppModelFolderAccess, AFolderThatIsGoneGivesNoLocationAndTheOperationStillRuns)
+{
+    Coordinator coordinator;
+    const auto folder = coordinator.addFolder("Bureau");
+    std::filesystem::remove(coordinator.root() / "Bureau");
+    EXPECT_FALSE(coordinator.model().resolveBookmark(*folder));
+
+    int runs = 0;
+    EXPECT_EQ(coordinator.model().withFolderScope(folder->path() + "/sub", [&] { return ++runs; }), 1);
+    EXPECT_THROW(coordinator.model().withFolderScope("/elsewhere", [&]() -> int { throw std::runtime_error("x"); }),
+        std::runtime_error);
+}
+
+} // namespace
+} // namespace lumaro
