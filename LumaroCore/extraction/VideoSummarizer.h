@@ -10,6 +10,7 @@
 #include "naming/ContentSummary.h"
 #include "platform/Bitmap.h"
 #include "platform/ContentType.h"
+#include "platform/ReadOnlyFile.h"
 
 #include <array>
 #include <filesystem>
@@ -34,7 +35,11 @@ struct VideoSummarizer {
 
     [[nodiscard]] static const std::vector<ContentType>& supportedTypes();
 
+    // Opens the file once and reads it as below.
     [[nodiscard]] ContentSummary summarize(const std::filesystem::path& file, std::stop_token stop = {}) const;
+    // Frames and metadata come from the open file; a stop ends it with CancellationError.
+    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& file, const ReadOnlyFile& opened,
+        std::stop_token stop = {}) const;
     // At most ocr.maxLabels labels of at least ocr.minLabelConfidence, most confident first.
     // Errors of the classifier are passed on.
     [[nodiscard]] std::vector<ContentSummary::Label> classify(const Bitmap& frame, std::stop_token stop = {}) const;
