@@ -94,10 +94,11 @@ NamingPipeline::TitleChoice NamingPipeline::title(const ContentSummary& summary,
         } catch (const CancellationError&) {
             throw; // a stopped job is no failure of the model
         } catch (const std::exception&) {
-            // Unavailable, late, busy or empty-handed: all mean the fallback, unless the
-            // failure came from the stop itself (a transfer cut short by it).
-            throwIfStopped(stop);
+            // Unavailable, late, busy or empty-handed: all mean the fallback.
         }
+        // A failure the stop caused (a transfer cut short) is no reason for the fallback,
+        // and an answer that came with the stop is not wanted any more.
+        throwIfStopped(stop);
         if (raw) {
             if (auto clean = policy.cleanTitle(*raw))
                 return { appendingPeriod(restoringCasing(*clean, summary), summary), ConfidenceScorer::Source::model };
