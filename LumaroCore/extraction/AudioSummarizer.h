@@ -2,8 +2,8 @@
 // creation date, and, unless the metadata already names a usable title and an artist, a
 // transcript of the first minute of speech made on this computer. The transcript counts only
 // when it is complete within transcriptionTimeout; past that the work is stopped and the
-// transcript is empty. Fails only with SummarizerError::unreadable when the file cannot be
-// opened as media.
+// transcript is empty. Fails with SummarizerError::unreadable when the file cannot be
+// opened as media, and with CancellationError once the caller's stop is asked.
 #pragma once
 
 #include "naming/ContentSummary.h"

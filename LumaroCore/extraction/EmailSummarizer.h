@@ -2,8 +2,8 @@
 // text, through a small parser of our own for RFC 5322 headers, RFC 2045/2046 MIME bodies
 // and RFC 2047 encoded words. It reads at most the first 256 KiB of a file, so attachments
 // past that are never touched. Only opening or reading the file can fail
-// (SummarizerError::unreadable); malformed headers, encodings and bodies degrade to whatever
-// can be read.
+// (SummarizerError::unreadable), besides a stop (CancellationError); malformed headers,
+// encodings and bodies degrade to whatever can be read.
 #pragma once
 
 #include "naming/ContentSummary.h"

@@ -2,8 +2,7 @@
 // A plain value holding the recognition settings. Recognition either returns every line or
 // throws (SummarizerError::unreadable for a file that is not a readable picture,
 // TextRecognitionError when the engine fails or times out, CancellationError on a stop
-// request); classification
-// errors never reach the reader's caller.
+// request); classification errors never reach the reader's caller, its cancellation does.
 #pragma once
 
 #include "naming/ContentSummary.h"

@@ -2,7 +2,7 @@
 // when it holds almost none (a scanned document), with the declared title, creation date
 // and page count. Fails with SummarizerError::unreadable (not a PDF, over the size limit)
 // or SummarizerError::locked (encrypted) before any page is read; recognition errors of a
-// scanned page pass through unchanged.
+// scanned page pass through unchanged, and a stop ends it with CancellationError.
 #pragma once
 
 #include "extraction/ImageSummarizer.h"

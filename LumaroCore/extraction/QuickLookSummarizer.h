@@ -3,8 +3,9 @@
 // text of the document's XML parts; when that is too short, text recognition on a thumbnail
 // (the package's own preview, else an installed thumbnailer, within `timeout`); the
 // metadata the file declares (title, page count, creation date, text); the file-system
-// date. The only error is SummarizerError::unreadable: a file over maxFileSize or whose
-// size cannot be read, or one in which nothing at all is found.
+// date. The only errors are SummarizerError::unreadable (a file that cannot be opened, one
+// over maxFileSize, or one in which nothing at all is found) and CancellationError on a
+// stop, which no missing thumbnail or failed recognition hides.
 #pragma once
 
 #include "extraction/ImageSummarizer.h"

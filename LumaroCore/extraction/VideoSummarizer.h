@@ -1,8 +1,9 @@
 // Reads a movie: duration, creation date and whether it is a screen recording; then, within
 // `timeout` seconds, the text of four frames, labels for one of them and a transcript of the
 // sound track. When the time runs out the content pass is stopped and the summary keeps only
-// what was known before it (date, duration, format name). Fails only with
-// SummarizerError::unreadable when the file cannot be opened as media.
+// what was known before it (date, duration, format name). Fails with
+// SummarizerError::unreadable when the file cannot be opened as media, and with
+// CancellationError once the caller's stop is asked: a stop is no timeout.
 #pragma once
 
 #include "extraction/AudioSummarizer.h"
