@@ -34,7 +34,8 @@ struct AudioSummarizer {
 
     [[nodiscard]] ContentSummary summarize(const std::filesystem::path& file, std::stop_token stop = {}) const;
     // The transcript of a media file (audio, or a video's sound track): one line per
-    // recognised utterance; empty when no transcription is possible or the time ran out.
+    // recognised utterance; empty when no transcription is possible or the time ran out,
+    // CancellationError when the caller's stop came first.
     [[nodiscard]] std::vector<std::string> transcribe(const std::filesystem::path& file,
         std::stop_token stop = {}) const;
 
