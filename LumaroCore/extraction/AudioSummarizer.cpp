@@ -5,6 +5,7 @@
 #include "extraction/WithTimeout.h"
 #include "naming/GenericNameDetector.h"
 #include "naming/LetterCount.h"
+#include "platform/CancellationError.h"
 #include "platform/ContentTypes.h"
 #include "platform/FileDates.h"
 #include "platform/MediaFile.h"
@@ -52,7 +53,10 @@ std::optional<std::string> AudioSummarizer::installedLocale(const std::vector<st
 
 ContentSummary AudioSummarizer::summarize(const std::filesystem::path& file, std::stop_token stop) const
 {
+    throwIfStopped(stop);
     auto media = MediaFile::open(file, stop);
+    // A file the stop kept from opening is no unreadable file.
+    throwIfStopped(stop);
     if (!media)
         throw SummarizerError::unreadable(file);
 
@@ -77,6 +81,7 @@ ContentSummary AudioSummarizer::summarize(const std::filesystem::path& file, std
         summary.lines.insert(summary.lines.end(), std::make_move_iterator(transcript.begin()),
             std::make_move_iterator(transcript.end()));
     }
+    throwIfStopped(stop);
     return summary;
 }
 

@@ -2,8 +2,8 @@
 // creation date, and, unless the metadata already names a usable title and an artist, a
 // transcript of the first minute of speech made on this computer. The transcript counts only
 // when it is complete within transcriptionTimeout; past that the work is stopped and the
-// transcript is empty. Fails only with SummarizerError::unreadable when the file cannot be
-// opened as media.
+// transcript is empty. Fails with SummarizerError::unreadable when the file cannot be
+// opened as media, and with CancellationError once the caller's stop is asked.
 #pragma once
 
 #include "naming/ContentSummary.h"
@@ -34,7 +34,8 @@ struct AudioSummarizer {
 
     [[nodiscard]] ContentSummary summarize(const std::filesystem::path& file, std::stop_token stop = {}) const;
     // The transcript of a media file (audio, or a video's sound track): one line per
-    // recognised utterance; empty when no transcription is possible or the time ran out.
+    // recognised utterance; empty when no transcription is possible or the time ran out,
+    // CancellationError when the caller's stop came first.
     [[nodiscard]] std::vector<std::string> transcribe(const std::filesystem::path& file,
         std::stop_token stop = {}) const;
 

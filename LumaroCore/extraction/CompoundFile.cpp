@@ -17,8 +17,6 @@ constexpr std::uint32_t maxRegularSector = 0xFFFFFFFA;
 // Legacy documents are far below this; it bounds the tables read into memory.
 constexpr std::int64_t maxTableBytes = 16 * 1024 * 1024;
 
-
-
 void appendEntries(std::vector<std::uint32_t>& table, std::string_view sector)
 {
     for (std::size_t at = 0; at + 4 <= sector.size(); at += 4)
@@ -59,6 +57,97 @@ std::optional<std::string> CompoundFile::readChain(const std::vector<std::uint32
     return out;
 }
 
+std::optional<std::string> CompoundFile::sector(std::uint32_t index) const
+{
+    if (index > maxRegularSector)
+        return std::nullopt;
+    auto bytes = file_.read((static_cast<std::int64_t>(index) + 1) * sectorSize_, sectorSize_);
+    if (!bytes || bytes->size() != sectorSize_)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> CompoundFile::wholeChain(std::uint32_t start) const
+{
+    const auto sectors = chain(fat_, start);
+    if (!sectors || static_cast<std::int64_t>(sectors->size()) * sectorSize_ > maxTableBytes)
+        return std::nullopt;
+    return readChain(*sectors, static_cast<std::int64_t>(sectors->size()) * sectorSize_);
+}
+
+bool CompoundFile::readFat(std::string_view header)
+{
+    const std::uint32_t fatSectors = u32(header, 0x2C);
+    std::uint32_t difatSector = u32(header, 0x44);
+    const std::uint32_t difatSectors = u32(header, 0x48);
+    if (static_cast<std::int64_t>(fatSectors) * sectorSize_ > maxTableBytes)
+        return false;
+
+    // The FAT's own sectors: 109 in the header, the rest in the DIFAT chain.
+    std::vector<std::uint32_t> fatLocations;
+    for (std::size_t i = 0; i < 109 && fatLocations.size() < fatSectors; ++i)
+        fatLocations.push_back(u32(header, 0x4C + 4 * i));
+    for (std::uint32_t d = 0; d < difatSectors && fatLocations.size() < fatSectors; ++d) {
+        const auto difat = sector(difatSector);
+        if (!difat)
+            return false;
+        for (std::size_t at = 0; at + 4 < difat->size() && fatLocations.size() < fatSectors; at += 4)
+            fatLocations.push_back(u32(*difat, at));
+        difatSector = u32(*difat, difat->size() - 4);
+    }
+    if (fatLocations.size() != fatSectors)
+        return false;
+    for (const std::uint32_t s : fatLocations) {
+        const auto fat = sector(s);
+        if (!fat)
+            return false;
+        appendEntries(fat_, *fat);
+    }
+    return true;
+}
+
+bool CompoundFile::readDirectory(std::uint32_t start)
+{
+    const auto directory = wholeChain(start);
+    if (!directory)
+        return false;
+    for (std::size_t at = 0; at + 128 <= directory->size(); at += 128) {
+        Entry entry;
+        const std::uint16_t nameBytes = std::min<std::uint16_t>(u16(*directory, at + 0x40), 64);
+        for (std::size_t i = 0; i + 1 < nameBytes; i += 2) {
+            const char16_t unit = u16(*directory, at + i);
+            if (unit == 0)
+                break;
+            entry.name.push_back(unit);
+        }
+        entry.type = static_cast<std::uint8_t>((*directory)[at + 0x42]);
+        entry.start = u32(*directory, at + 0x74);
+        entry.size = u32(*directory, at + 0x78); // the high half is zero in files of our size
+        entries_.push_back(std::move(entry));
+    }
+    return !entries_.empty() && entries_.front().type == 5;
+}
+
+bool CompoundFile::readMiniStream(std::uint32_t miniFatStart)
+{
+    if (miniFatStart == endOfChain)
+        return true; // no small streams
+    const auto table = wholeChain(miniFatStart);
+    if (!table)
+        return false;
+    appendEntries(miniFat_, *table);
+    // The mini stream lives in the root entry's chain.
+    const Entry& root = entries_.front();
+    const auto rootSectors = chain(fat_, root.start);
+    if (!rootSectors || root.size > maxTableBytes)
+        return false;
+    auto mini = readChain(*rootSectors, root.size);
+    if (!mini)
+        return false;
+    miniStream_ = std::move(*mini);
+    return true;
+}
+
 std::optional<CompoundFile> CompoundFile::open(ReadOnlyFile file)
 {
     const auto header = file.read(0, 512);
@@ -72,81 +161,8 @@ std::optional<CompoundFile> CompoundFile::open(ReadOnlyFile file)
     cf.sectorSize_ = 1u << sectorShift;
     cf.miniSectorSize_ = 1u << miniShift;
     cf.miniCutoff_ = u32(*header, 0x38);
-    const std::uint32_t fatSectors = u32(*header, 0x2C);
-    const std::uint32_t directoryStart = u32(*header, 0x30);
-    const std::uint32_t miniFatStart = u32(*header, 0x3C);
-    std::uint32_t difatSector = u32(*header, 0x44);
-    const std::uint32_t difatSectors = u32(*header, 0x48);
-    if (static_cast<std::int64_t>(fatSectors) * cf.sectorSize_ > maxTableBytes)
+    if (!cf.readFat(*header) || !cf.readDirectory(u32(*header, 0x30)) || !cf.readMiniStream(u32(*header, 0x3C)))
         return std::nullopt;
-
-    // The FAT's own sectors: 109 in the header, the rest in the DIFAT chain.
-    std::vector<std::uint32_t> fatLocations;
-    for (std::size_t i = 0; i < 109 && fatLocations.size() < fatSectors; ++i)
-        fatLocations.push_back(u32(*header, 0x4C + 4 * i));
-    for (std::uint32_t d = 0; d < difatSectors && fatLocations.size() < fatSectors; ++d) {
-        if (difatSector > maxRegularSector)
-            return std::nullopt;
-        const auto sector = cf.file_.read((static_cast<std::int64_t>(difatSector) + 1) * cf.sectorSize_, cf.sectorSize_);
-        if (!sector || sector->size() != cf.sectorSize_)
-            return std::nullopt;
-        for (std::size_t at = 0; at + 4 < sector->size() && fatLocations.size() < fatSectors; at += 4)
-            fatLocations.push_back(u32(*sector, at));
-        difatSector = u32(*sector, sector->size() - 4);
-    }
-    if (fatLocations.size() != fatSectors)
-        return std::nullopt;
-    for (const std::uint32_t s : fatLocations) {
-        if (s > maxRegularSector)
-            return std::nullopt;
-        const auto sector = cf.file_.read((static_cast<std::int64_t>(s) + 1) * cf.sectorSize_, cf.sectorSize_);
-        if (!sector || sector->size() != cf.sectorSize_)
-            return std::nullopt;
-        appendEntries(cf.fat_, *sector);
-    }
-
-    const auto directorySectors = cf.chain(cf.fat_, directoryStart);
-    if (!directorySectors || static_cast<std::int64_t>(directorySectors->size()) * cf.sectorSize_ > maxTableBytes)
-        return std::nullopt;
-    const auto directory = cf.readChain(*directorySectors,
-        static_cast<std::int64_t>(directorySectors->size()) * cf.sectorSize_);
-    if (!directory)
-        return std::nullopt;
-    for (std::size_t at = 0; at + 128 <= directory->size(); at += 128) {
-        Entry entry;
-        const std::uint16_t nameBytes = std::min<std::uint16_t>(u16(*directory, at + 0x40), 64);
-        for (std::size_t i = 0; i + 1 < nameBytes; i += 2) {
-            const char16_t unit = u16(*directory, at + i);
-            if (unit == 0)
-                break;
-            entry.name.push_back(unit);
-        }
-        entry.type = static_cast<std::uint8_t>((*directory)[at + 0x42]);
-        entry.start = u32(*directory, at + 0x74);
-        entry.size = u32(*directory, at + 0x78); // the high half is zero in files of our size
-        cf.entries_.push_back(std::move(entry));
-    }
-    if (cf.entries_.empty() || cf.entries_.front().type != 5)
-        return std::nullopt;
-
-    // The mini stream (small streams) lives in the root entry's chain.
-    if (miniFatStart != endOfChain) {
-        const auto miniFatSectors = cf.chain(cf.fat_, miniFatStart);
-        if (!miniFatSectors || static_cast<std::int64_t>(miniFatSectors->size()) * cf.sectorSize_ > maxTableBytes)
-            return std::nullopt;
-        const auto table = cf.readChain(*miniFatSectors, static_cast<std::int64_t>(miniFatSectors->size()) * cf.sectorSize_);
-        if (!table)
-            return std::nullopt;
-        appendEntries(cf.miniFat_, *table);
-        const Entry& root = cf.entries_.front();
-        const auto rootSectors = cf.chain(cf.fat_, root.start);
-        if (!rootSectors || root.size > maxTableBytes)
-            return std::nullopt;
-        auto mini = cf.readChain(*rootSectors, root.size);
-        if (!mini)
-            return std::nullopt;
-        cf.miniStream_ = std::move(*mini);
-    }
     return cf;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumaro {
@@ -31,6 +32,15 @@ private:
     [[nodiscard]] std::optional<std::vector<std::uint32_t>> chain(const std::vector<std::uint32_t>& table,
         std::uint32_t start) const;
     [[nodiscard]] std::optional<std::string> readChain(const std::vector<std::uint32_t>& sectors, std::int64_t size) const;
+    // One regular sector, whole; nothing outside the file.
+    [[nodiscard]] std::optional<std::string> sector(std::uint32_t index) const;
+    // Every sector of a FAT chain, within the bound on tables.
+    [[nodiscard]] std::optional<std::string> wholeChain(std::uint32_t start) const;
+
+    // The steps of open(), in order; false on any inconsistency.
+    [[nodiscard]] bool readFat(std::string_view header);
+    [[nodiscard]] bool readDirectory(std::uint32_t start);
+    [[nodiscard]] bool readMiniStream(std::uint32_t miniFatStart);
 
     ReadOnlyFile file_;
     std::uint32_t sectorSize_ = 512;

@@ -246,12 +246,9 @@ std::optional<std::chrono::system_clock::time_point> timeProperty(const Property
         std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>(since1970)));
 }
 
-void readLegacyOffice(const std::filesystem::path& file, DocumentMetadata& metadata)
+void readLegacyOffice(const ReadOnlyFile& file, DocumentMetadata& metadata)
 {
-    auto opened = ReadOnlyFile::open(file);
-    if (!opened)
-        return;
-    const auto compound = CompoundFile::open(std::move(*opened));
+    const auto compound = CompoundFile::open(file);
     if (!compound)
         return;
     if (const auto summary = compound->stream(u"\u0005SummaryInformation", maxPropertyStreamBytes)) {
@@ -271,6 +268,14 @@ void readLegacyOffice(const std::filesystem::path& file, DocumentMetadata& metad
 } // namespace
 
 DocumentMetadata DocumentMetadata::read(const std::filesystem::path& file)
+{
+    const auto opened = ReadOnlyFile::open(file);
+    if (!opened)
+        return {};
+    return read(*opened);
+}
+
+DocumentMetadata DocumentMetadata::read(const ReadOnlyFile& file)
 {
     DocumentMetadata metadata;
     const auto archive = ZipReader::open(file, maxArchiveBytes);

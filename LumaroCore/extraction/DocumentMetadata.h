@@ -15,6 +15,8 @@
 
 namespace lumaro {
 
+class ReadOnlyFile;
+
 struct DocumentMetadata {
     // The most text content gathered, in bytes of UTF-8.
     static constexpr std::size_t maxTextBytes = 64 * 1024;
@@ -27,6 +29,8 @@ struct DocumentMetadata {
     std::optional<std::string> textContent;
 
     [[nodiscard]] static DocumentMetadata read(const std::filesystem::path& file);
+    // The same from a file the caller holds open.
+    [[nodiscard]] static DocumentMetadata read(const ReadOnlyFile& file);
 };
 
 } // namespace lumaro

@@ -3,9 +3,11 @@
 #include "extraction/CleanDocumentTitle.h"
 #include "extraction/LegacyWordDocument.h"
 #include "extraction/OfficeTextDocument.h"
+#include "extraction/OpenedFile.h"
 #include "extraction/RtfDocument.h"
 #include "extraction/SummarizerError.h"
 #include "naming/DocumentPeriodExtractor.h"
+#include "platform/CancellationError.h"
 #include "platform/ContentTypes.h"
 #include "platform/FileDates.h"
 #include "platform/HtmlTextReader.h"
@@ -38,14 +40,6 @@ std::string replacedLiterally(std::string text, std::string_view from, std::stri
         return text;
     out.append(text, start);
     return out;
-}
-
-ReadOnlyFile openedOrUnreadable(const std::filesystem::path& file)
-{
-    auto opened = ReadOnlyFile::open(file);
-    if (!opened)
-        throw SummarizerError::unreadable(file);
-    return std::move(*opened);
 }
 
 std::string prefixOf(const std::filesystem::path& path, const ReadOnlyFile& file,
@@ -152,15 +146,27 @@ std::optional<DocumentSummarizer::Format> DocumentSummarizer::format(std::string
     return std::nullopt;
 }
 
-ContentSummary DocumentSummarizer::summarize(const std::filesystem::path& file) const
+ContentSummary DocumentSummarizer::summarize(const std::filesystem::path& file, std::stop_token stop) const
 {
-    Extracted extracted = extract(file);
+    throwIfStopped(stop);
+    const std::string extension = lowerExtension(file);
+    if (!format(extension))
+        throw SummarizerError::unsupportedType(extension.empty() ? file.filename().string() : extension);
+    return summarize(file, openedFile(file), std::move(stop));
+}
+
+ContentSummary DocumentSummarizer::summarize(const std::filesystem::path& file, const ReadOnlyFile& opened,
+    std::stop_token stop) const
+{
+    throwIfStopped(stop);
+    Extracted extracted = extract(file, opened);
+    throwIfStopped(stop);
     ContentSummary summary;
     summary.kind = ContentSummary::Kind::document;
     summary.period = DocumentPeriodExtractor::detect(joined(extracted.lines), true);
     summary.lines = std::move(extracted.lines);
     summary.documentTitle = std::move(extracted.title);
-    summary.date = extracted.creationDate ? extracted.creationDate : FileDates::date(file);
+    summary.date = extracted.creationDate ? extracted.creationDate : FileDates::date(opened);
     summary.formatName = std::move(extracted.formatName);
     return summary;
 }
@@ -171,18 +177,21 @@ DocumentSummarizer::Extracted DocumentSummarizer::extract(const std::filesystem:
     const auto found = format(extension);
     if (!found)
         throw SummarizerError::unsupportedType(extension.empty() ? file.filename().string() : extension);
-    const auto opened = ReadOnlyFile::open(file);
-    if (!opened || opened->size() > maxFileBytes)
-        throw SummarizerError::unreadable(file);
-    if (found->reading == Format::Reading::plain)
-        return readPlain(file, *opened, found->formatName);
-    return readAttributed(file, *opened, *found->documentType, found->formatName);
+    return extract(file, openedFile(file));
 }
 
-DocumentSummarizer::Extracted DocumentSummarizer::readPlain(const std::filesystem::path& file,
-    const std::string& formatName)
+DocumentSummarizer::Extracted DocumentSummarizer::extract(const std::filesystem::path& file,
+    const ReadOnlyFile& opened) const
 {
-    return readPlain(file, openedOrUnreadable(file), formatName);
+    const std::string extension = lowerExtension(file);
+    const auto found = format(extension);
+    if (!found)
+        throw SummarizerError::unsupportedType(extension.empty() ? file.filename().string() : extension);
+    if (opened.size() > maxFileBytes)
+        throw SummarizerError::unreadable(file);
+    if (found->reading == Format::Reading::plain)
+        return readPlain(file, opened, found->formatName);
+    return readAttributed(file, opened, *found->documentType, found->formatName);
 }
 
 DocumentSummarizer::Extracted DocumentSummarizer::readPlain(const std::filesystem::path& file,
@@ -200,12 +209,6 @@ DocumentSummarizer::Extracted DocumentSummarizer::readPlain(const std::filesyste
 }
 
 DocumentSummarizer::Extracted DocumentSummarizer::readAttributed(const std::filesystem::path& file,
-    DocumentType documentType, const std::string& formatName) const
-{
-    return readAttributed(file, openedOrUnreadable(file), documentType, formatName);
-}
-
-DocumentSummarizer::Extracted DocumentSummarizer::readAttributed(const std::filesystem::path& file,
     const ReadOnlyFile& opened, DocumentType documentType, const std::string& formatName) const
 {
     const bool web = documentType == DocumentType::html || documentType == DocumentType::webArchive;
@@ -218,7 +221,7 @@ DocumentSummarizer::Extracted DocumentSummarizer::readAttributed(const std::file
     switch (documentType) {
     case DocumentType::officeOpenXml:
     case DocumentType::openDocument:
-        if (auto document = OfficeTextDocument::read(file,
+        if (auto document = OfficeTextDocument::read(opened,
                 documentType == DocumentType::officeOpenXml ? OfficeTextDocument::Kind::officeOpenXml
                                                             : OfficeTextDocument::Kind::openDocument,
                 maxFileBytes, maxLines))
@@ -313,7 +316,7 @@ std::string DocumentSummarizer::plainText(std::string_view html)
 
 std::string DocumentSummarizer::readPrefix(const std::filesystem::path& file, std::size_t maxBytes)
 {
-    return prefixOf(file, openedOrUnreadable(file), maxBytes);
+    return prefixOf(file, openedFile(file), maxBytes);
 }
 
 std::string DocumentSummarizer::decodeText(std::string_view bytes)

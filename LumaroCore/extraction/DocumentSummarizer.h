@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,18 +53,23 @@ struct DocumentSummarizer {
     [[nodiscard]] static const std::vector<ContentType>& supportedTypes();
     [[nodiscard]] static const std::vector<std::string>& markdownExtensions();
 
-    // Throws SummarizerError.
-    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& file) const;
+    // Throws SummarizerError, or CancellationError once stop is asked. The name gives the
+    // format; the content comes from the file opened once (here, or by the caller).
+    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& file, std::stop_token stop = {}) const;
+    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& file, const ReadOnlyFile& opened,
+        std::stop_token stop = {}) const;
     [[nodiscard]] Extracted extract(const std::filesystem::path& file) const;
+    [[nodiscard]] Extracted extract(const std::filesystem::path& file, const ReadOnlyFile& opened) const;
 
     // The extension in lower case.
     [[nodiscard]] static std::optional<Format> format(std::string_view extension);
     [[nodiscard]] static std::optional<std::string> codeLanguage(std::string_view extension);
 
-    // The two ways of reading; both throw SummarizerError::unreadable.
-    [[nodiscard]] Extracted readAttributed(const std::filesystem::path& file, DocumentType documentType,
-        const std::string& formatName) const;
-    [[nodiscard]] static Extracted readPlain(const std::filesystem::path& file, const std::string& formatName);
+    // The two ways of reading the open file; both throw SummarizerError::unreadable.
+    [[nodiscard]] Extracted readAttributed(const std::filesystem::path& file, const ReadOnlyFile& opened,
+        DocumentType documentType, const std::string& formatName) const;
+    [[nodiscard]] static Extracted readPlain(const std::filesystem::path& file, const ReadOnlyFile& opened,
+        const std::string& formatName);
 
     // HTML to plain text: script and style elements and every tag become a space, then the
     // six entities are decoded. Line breaks and runs of spaces are left for cleanLines().
@@ -81,12 +87,6 @@ struct DocumentSummarizer {
     [[nodiscard]] static std::string decodeText(std::string_view bytes);
     // Lines trimmed of spaces and tabs, the empty ones dropped, the first 60 kept.
     [[nodiscard]] static std::vector<std::string> cleanLines(std::string_view text);
-
-private:
-    [[nodiscard]] Extracted readAttributed(const std::filesystem::path& file, const ReadOnlyFile& opened,
-        DocumentType documentType, const std::string& formatName) const;
-    [[nodiscard]] static Extracted readPlain(const std::filesystem::path& file, const ReadOnlyFile& opened,
-        const std::string& formatName);
 };
 
 } // namespace lumaro

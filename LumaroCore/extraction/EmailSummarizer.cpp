@@ -2,8 +2,10 @@
 
 #include "extraction/CleanDocumentTitle.h"
 #include "extraction/EmailParsing.h"
+#include "extraction/OpenedFile.h"
 #include "extraction/SummarizerError.h"
 #include "naming/DocumentPeriodExtractor.h"
+#include "platform/CancellationError.h"
 #include "platform/ContentTypes.h"
 #include "platform/FileDates.h"
 #include "platform/ReadOnlyFile.h"
@@ -40,9 +42,18 @@ const std::vector<ContentType>& EmailSummarizer::supportedTypes()
     return types;
 }
 
-ContentSummary EmailSummarizer::summarize(const std::filesystem::path& url) const
+ContentSummary EmailSummarizer::summarize(const std::filesystem::path& url, std::stop_token stop) const
 {
-    Message message = readMessage(url);
+    throwIfStopped(stop);
+    return summarize(url, openedFile(url), std::move(stop));
+}
+
+ContentSummary EmailSummarizer::summarize(const std::filesystem::path& url, const ReadOnlyFile& file,
+    std::stop_token stop) const
+{
+    throwIfStopped(stop);
+    Message message = readMessage(url, file);
+    throwIfStopped(stop);
     ContentSummary summary;
     summary.kind = ContentSummary::Kind::email;
     if (message.from)
@@ -54,7 +65,7 @@ ContentSummary EmailSummarizer::summarize(const std::filesystem::path& url) cons
     const std::string bodyText = text::joined(message.body, "\n");
     summary.lines.insert(summary.lines.end(), message.body.begin(), message.body.end());
     summary.documentTitle = cleanDocumentTitle(message.subject);
-    summary.date = message.date ? message.date : FileDates::date(url);
+    summary.date = message.date ? message.date : FileDates::date(file);
     summary.period = DocumentPeriodExtractor::detect(bodyText, true);
     summary.formatName = "E-mail";
     return summary;
@@ -64,10 +75,12 @@ std::string EmailSummarizer::readHead(const std::filesystem::path& url)
 {
     // Opened once, refusing links, pipes and folders, so a file swapped in after the
     // eligibility test can neither redirect nor block the read.
-    const auto file = ReadOnlyFile::open(url);
-    if (!file)
-        throw SummarizerError::unreadable(url);
-    const auto bytes = file->read(0, maxHeadBytes);
+    return readHead(url, openedFile(url));
+}
+
+std::string EmailSummarizer::readHead(const std::filesystem::path& url, const ReadOnlyFile& file)
+{
+    const auto bytes = file.read(0, maxHeadBytes);
     if (!bytes)
         throw SummarizerError::unreadable(url);
     return decodeHead(*bytes);
@@ -75,7 +88,12 @@ std::string EmailSummarizer::readHead(const std::filesystem::path& url)
 
 EmailSummarizer::Message EmailSummarizer::readMessage(const std::filesystem::path& url)
 {
-    const std::string head = readHead(url);
+    return readMessage(url, openedFile(url));
+}
+
+EmailSummarizer::Message EmailSummarizer::readMessage(const std::filesystem::path& url, const ReadOnlyFile& file)
+{
+    const std::string head = readHead(url, file);
     const auto [block, body] = email_parsing::splitAtEmptyLine(head);
     const Headers headers = parseHeaders(block);
     using email_parsing::header;

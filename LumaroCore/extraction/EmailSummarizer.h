@@ -2,18 +2,20 @@
 // text, through a small parser of our own for RFC 5322 headers, RFC 2045/2046 MIME bodies
 // and RFC 2047 encoded words. It reads at most the first 256 KiB of a file, so attachments
 // past that are never touched. Only opening or reading the file can fail
-// (SummarizerError::unreadable); malformed headers, encodings and bodies degrade to whatever
-// can be read.
+// (SummarizerError::unreadable), besides a stop (CancellationError); malformed headers,
+// encodings and bodies degrade to whatever can be read.
 #pragma once
 
 #include "naming/ContentSummary.h"
 #include "platform/ContentType.h"
+#include "platform/ReadOnlyFile.h"
 
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,11 +54,17 @@ struct EmailSummarizer {
     // Tried in order, with the en_US_POSIX locale.
     [[nodiscard]] static const std::vector<std::string>& dateFormats();
 
-    // Throws SummarizerError::unreadable when the file cannot be opened or read.
-    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url) const;
+    // Throws SummarizerError::unreadable when the file cannot be opened or read, and
+    // CancellationError once stop is asked.
+    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url, std::stop_token stop = {}) const;
+    // The same from the open file.
+    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url, const ReadOnlyFile& file,
+        std::stop_token stop = {}) const;
     [[nodiscard]] static Message readMessage(const std::filesystem::path& url);
+    [[nodiscard]] static Message readMessage(const std::filesystem::path& url, const ReadOnlyFile& file);
     // The text of the file's first maxHeadBytes bytes.
     [[nodiscard]] static std::string readHead(const std::filesystem::path& url);
+    [[nodiscard]] static std::string readHead(const std::filesystem::path& url, const ReadOnlyFile& file);
 
     [[nodiscard]] static Headers parseHeaders(std::string_view block);
     [[nodiscard]] static std::optional<std::chrono::system_clock::time_point> parseDate(

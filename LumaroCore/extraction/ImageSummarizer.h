@@ -2,13 +2,13 @@
 // A plain value holding the recognition settings. Recognition either returns every line or
 // throws (SummarizerError::unreadable for a file that is not a readable picture,
 // TextRecognitionError when the engine fails or times out, CancellationError on a stop
-// request); classification
-// errors never reach the reader's caller.
+// request); classification errors never reach the reader's caller, its cancellation does.
 #pragma once
 
 #include "naming/ContentSummary.h"
 #include "platform/Bitmap.h"
 #include "platform/ImageClassifier.h"
+#include "platform/ReadOnlyFile.h"
 #include "platform/RecognizedFragment.h"
 
 #include <cstddef>
@@ -47,8 +47,11 @@ struct ImageSummarizer {
     // The observations that pass minLabelConfidence, highest first, at most maxLabels.
     [[nodiscard]] std::vector<ContentSummary::Label> labels(const std::vector<ImageClassifier::Observation>& observations) const;
 
-    // The image reader: a screenshot, photo or image summary of the file.
+    // The image reader: a screenshot, photo or image summary of the file, opened once.
     [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url, std::stop_token stop = {}) const;
+    // The same from the open file; a stop ends it with CancellationError.
+    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url, const ReadOnlyFile& file,
+        std::stop_token stop = {}) const;
     [[nodiscard]] static bool isScreenshot(const std::filesystem::path& url, const std::optional<std::string>& userComment);
     // The same decision from metadata already read.
     [[nodiscard]] static bool isScreenshot(const std::filesystem::path& url, const ImageMetadata& metadata);

@@ -1,10 +1,12 @@
 #include "extraction/ImageSummarizer.h"
 
 #include "extraction/ImageMetadata.h"
+#include "extraction/OpenedFile.h"
 #include "extraction/SummarizerError.h"
 #include "extraction/WholeFile.h"
 #include "naming/DocumentPeriodExtractor.h"
 #include "naming/GenericNameDetector.h"
+#include "platform/CancellationError.h"
 #include "platform/FileDates.h"
 #include "platform/ImageDecoder.h"
 #include "platform/ImageProperties.h"
@@ -37,8 +39,16 @@ bool ImageSummarizer::isScreenshot(const std::filesystem::path& url, const Image
 
 ContentSummary ImageSummarizer::summarize(const std::filesystem::path& url, std::stop_token stop) const
 {
+    throwIfStopped(stop);
+    return summarize(url, openedFile(url), std::move(stop));
+}
+
+ContentSummary ImageSummarizer::summarize(const std::filesystem::path& url, const ReadOnlyFile& file,
+    std::stop_token stop) const
+{
+    throwIfStopped(stop);
     // One open and one read serve the metadata, the recognition and the classification.
-    const auto content = readWholeFile(url, maxFileBytes);
+    const auto content = readWholeFile(file, maxFileBytes);
     if (!content) {
         throw SummarizerError::unreadable(url);
     }
@@ -56,6 +66,8 @@ ContentSummary ImageSummarizer::summarize(const std::filesystem::path& url, std:
         if (classifier->isAvailable()) {
             summary.labels = labels(classifier->classify(*bitmap, stop));
         }
+    } catch (const CancellationError&) {
+        throw;
     } catch (const std::exception&) {
         summary.labels.clear();
     }
@@ -68,7 +80,7 @@ ContentSummary ImageSummarizer::summarize(const std::filesystem::path& url, std:
     }
     summary.pixelWidth = metadata.width;
     summary.pixelHeight = metadata.height;
-    summary.date = metadata.dateTaken ? metadata.dateTaken : FileDates::date(url);
+    summary.date = metadata.dateTaken ? metadata.dateTaken : FileDates::date(file);
     summary.textFromOCR = true;
     // Month names alone do not count in pictures, whose recognised text is too noisy.
     summary.period = DocumentPeriodExtractor::detect(text::joined(summary.lines, "\n"), false);

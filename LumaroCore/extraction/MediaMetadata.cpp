@@ -25,6 +25,13 @@ std::optional<std::chrono::system_clock::time_point> date(const MediaFile& media
     return fileDate;
 }
 
+std::optional<std::chrono::system_clock::time_point> date(const MediaFile& media, const ReadOnlyFile& file)
+{
+    if (auto recorded = media.creationDate())
+        return recorded;
+    return FileDates::date(file);
+}
+
 std::optional<std::string> extensionFormatName(const std::filesystem::path& file)
 {
     std::string extension = file.extension().string();

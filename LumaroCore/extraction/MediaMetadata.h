@@ -9,6 +9,7 @@
 
 namespace lumaro {
 class MediaFile;
+class ReadOnlyFile;
 }
 
 namespace lumaro::MediaMetadata {
@@ -23,6 +24,9 @@ inline constexpr std::string_view albumKey = "album";
 // The recording's creation date, else the file's date (FileDates), else nothing.
 [[nodiscard]] std::optional<std::chrono::system_clock::time_point> date(const MediaFile& media,
     const std::filesystem::path& file);
+// The same with the date of the file the reader holds open.
+[[nodiscard]] std::optional<std::chrono::system_clock::time_point> date(const MediaFile& media,
+    const ReadOnlyFile& file);
 // The extension upper-cased ("m4a" -> "M4A"); absent without one.
 [[nodiscard]] std::optional<std::string> extensionFormatName(const std::filesystem::path& file);
 

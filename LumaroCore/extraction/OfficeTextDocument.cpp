@@ -22,7 +22,7 @@ std::optional<std::string> firstValue(const std::optional<std::string>& xml, con
 
 } // namespace
 
-std::optional<OfficeTextDocument> OfficeTextDocument::read(const std::filesystem::path& file, Kind kind,
+std::optional<OfficeTextDocument> OfficeTextDocument::read(const ReadOnlyFile& file, Kind kind,
     std::int64_t maxBytes, std::size_t maxLines)
 {
     const auto archive = ZipReader::open(file, maxBytes);

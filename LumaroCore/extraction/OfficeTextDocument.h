@@ -12,6 +12,8 @@
 
 namespace lumaro {
 
+class ReadOnlyFile;
+
 struct OfficeTextDocument {
     enum class Kind { officeOpenXml, openDocument };
 
@@ -21,7 +23,7 @@ struct OfficeTextDocument {
 
     // Nothing when the archive or its main part cannot be read. Stops after maxLines
     // paragraphs with text.
-    [[nodiscard]] static std::optional<OfficeTextDocument> read(const std::filesystem::path& file, Kind kind,
+    [[nodiscard]] static std::optional<OfficeTextDocument> read(const ReadOnlyFile& file, Kind kind,
         std::int64_t maxBytes, std::size_t maxLines);
 };
 

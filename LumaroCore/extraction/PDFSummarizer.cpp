@@ -1,9 +1,11 @@
 #include "extraction/PDFSummarizer.h"
 
 #include "extraction/CleanDocumentTitle.h"
+#include "extraction/OpenedFile.h"
 #include "extraction/SummarizerError.h"
 #include "extraction/WholeFile.h"
 #include "naming/DocumentPeriodExtractor.h"
+#include "platform/CancellationError.h"
 #include "platform/FileDates.h"
 #include "platform/PdfDocument.h"
 #include "text/Join.h"
@@ -63,7 +65,12 @@ std::optional<Bitmap> PDFSummarizer::renderPage(const PdfDocument& document, int
 
 PDFSummarizer::Extracted PDFSummarizer::extract(const std::filesystem::path& url) const
 {
-    auto content = readWholeFile(url, maxFileBytes);
+    return extract(url, openedFile(url));
+}
+
+PDFSummarizer::Extracted PDFSummarizer::extract(const std::filesystem::path& url, const ReadOnlyFile& file) const
+{
+    auto content = readWholeFile(file, maxFileBytes);
     if (!content) {
         throw SummarizerError::unreadable(url);
     }
@@ -90,19 +97,29 @@ PDFSummarizer::Extracted PDFSummarizer::extract(const std::filesystem::path& url
 
 ContentSummary PDFSummarizer::summarize(const std::filesystem::path& url, std::stop_token stop) const
 {
-    Extracted extracted = extract(url);
+    throwIfStopped(stop);
+    return summarize(url, openedFile(url), std::move(stop));
+}
+
+ContentSummary PDFSummarizer::summarize(const std::filesystem::path& url, const ReadOnlyFile& file,
+    std::stop_token stop) const
+{
+    throwIfStopped(stop);
+    Extracted extracted = extract(url, file);
+    throwIfStopped(stop);
     ContentSummary summary;
     summary.kind = ContentSummary::Kind::pdf;
     if (extracted.firstPageImage && density(extracted.lines) < scanThreshold) {
-        summary.lines = ocr.recognizeText(*extracted.firstPageImage, std::move(stop));
+        summary.lines = ocr.recognizeText(*extracted.firstPageImage, stop);
         summary.textFromOCR = true;
     } else {
         summary.lines = std::move(extracted.lines);
     }
     summary.documentTitle = std::move(extracted.title);
     summary.pageCount = extracted.pageCount;
-    summary.date = extracted.creationDate ? extracted.creationDate : FileDates::date(url);
+    summary.date = extracted.creationDate ? extracted.creationDate : FileDates::date(file);
     summary.period = DocumentPeriodExtractor::detect(text::joined(summary.lines, "\n"), true);
+    throwIfStopped(stop);
     return summary;
 }
 

@@ -2,7 +2,7 @@
 // when it holds almost none (a scanned document), with the declared title, creation date
 // and page count. Fails with SummarizerError::unreadable (not a PDF, over the size limit)
 // or SummarizerError::locked (encrypted) before any page is read; recognition errors of a
-// scanned page pass through unchanged.
+// scanned page pass through unchanged, and a stop ends it with CancellationError.
 #pragma once
 
 #include "extraction/ImageSummarizer.h"
@@ -22,6 +22,7 @@
 namespace lumaro {
 
 class PdfDocument;
+class ReadOnlyFile;
 
 struct PDFSummarizer {
     // Larger files are unreadable.
@@ -42,8 +43,13 @@ struct PDFSummarizer {
     explicit PDFSummarizer(ImageSummarizer ocr, std::int64_t scanThreshold = 20)
         : ocr(std::move(ocr)), scanThreshold(scanThreshold) { }
 
+    // Opens the file once and reads it as below.
     [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url, std::stop_token stop = {}) const;
+    // Reads the open file; a stop ends it with CancellationError.
+    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url, const ReadOnlyFile& file,
+        std::stop_token stop = {}) const;
     [[nodiscard]] Extracted extract(const std::filesystem::path& url) const;
+    [[nodiscard]] Extracted extract(const std::filesystem::path& url, const ReadOnlyFile& file) const;
     // A page rendered on white with its longer side maxPixels long; nothing when it cannot be.
     [[nodiscard]] static std::optional<Bitmap> renderPage(const PdfDocument& document, int index, double maxPixels);
     // The rendered size of a page of this media box and rotation: the longer side becomes

@@ -2,12 +2,14 @@
 
 #include "extraction/CleanDocumentTitle.h"
 #include "extraction/DocumentMetadata.h"
+#include "extraction/OpenedFile.h"
 #include "extraction/QuickLookSession.h"
 #include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
 #include "extraction/XMLText.h"
 #include "naming/DocumentPeriodExtractor.h"
 #include "naming/GenericNameDetector.h"
+#include "platform/CancellationError.h"
 #include "platform/ContentTypes.h"
 #include "platform/FileDates.h"
 #include "platform/ReadOnlyFile.h"
@@ -144,11 +146,12 @@ std::optional<std::string> QuickLookSummarizer::usableTitle(std::optional<std::s
     return cleaned;
 }
 
-std::optional<Bitmap> QuickLookSummarizer::thumbnail(const std::filesystem::path& of, ContinuousClock::duration timeout,
-    std::stop_token stop)
+std::optional<Bitmap> QuickLookSummarizer::thumbnail(const std::filesystem::path& of, const ReadOnlyFile& file,
+    ContinuousClock::duration timeout, std::stop_token stop)
 {
     ThumbnailRequest request;
     request.file = of;
+    request.opened = file;
     if (const auto type = Summarizer::contentType(of))
         request.mimeType = type->identifier;
     request.size = thumbnailSize;
@@ -170,37 +173,55 @@ std::optional<Bitmap> QuickLookSummarizer::thumbnail(const std::filesystem::path
 
 ContentSummary QuickLookSummarizer::summarize(const std::filesystem::path& url, std::stop_token stop) const
 {
-    // The size comes from the opened file; one that cannot be read is refused like one
-    // over the limit, rather than read without a bound.
-    {
-        const auto opened = ReadOnlyFile::open(url);
-        if (!opened || opened->size() > maxFileSize)
-            throw SummarizerError::unreadable(url);
-    }
-    const auto [kind, formatName] = format(Summarizer::contentType(url));
-    const auto office = XMLText::extract(url, officeMaxLines);
+    throwIfStopped(stop);
+    return summarize(url, openedFile(url), std::move(stop));
+}
 
-    std::vector<std::string> lines;
-    std::vector<std::string> shortOfficeLines;
-    bool gotThumbnail = false;
-    bool textFromOCR = false;
+QuickLookSummarizer::Gathered QuickLookSummarizer::gather(const std::filesystem::path& url, const ReadOnlyFile& file,
+    std::stop_token stop) const
+{
+    Gathered gathered;
+    gathered.office = XMLText::extract(file, officeMaxLines);
+    const auto& office = gathered.office;
     if (office && text::characterCount(text::joined(office->lines, "")) >= minOfficeCharacters) {
-        lines = office->lines;
-    } else {
-        if (office)
-            shortOfficeLines = office->lines;
-        if (const auto image = thumbnail(url, timeout, stop)) {
-            gotThumbnail = true;
-            try {
-                lines = ocr.recognizeText(*image, stop);
-            } catch (...) {
-                lines.clear(); // a failed recognition only means no lines
-            }
-            textFromOCR = !lines.empty();
-        }
+        gathered.lines = office->lines;
+        return gathered;
     }
+    if (office)
+        gathered.shortOfficeLines = office->lines;
+    const auto image = thumbnail(url, file, timeout, stop);
+    // A thumbnail missing because of the stop is no missing thumbnail.
+    throwIfStopped(stop);
+    if (!image)
+        return gathered;
+    gathered.gotThumbnail = true;
+    try {
+        gathered.lines = ocr.recognizeText(*image, stop);
+    } catch (const CancellationError&) {
+        throw;
+    } catch (...) {
+        gathered.lines.clear(); // a failed recognition only means no lines
+    }
+    gathered.textFromOCR = !gathered.lines.empty();
+    return gathered;
+}
 
-    const DocumentMetadata metadata = DocumentMetadata::read(url);
+ContentSummary QuickLookSummarizer::summarize(const std::filesystem::path& url, const ReadOnlyFile& file,
+    std::stop_token stop) const
+{
+    throwIfStopped(stop);
+    // The size comes from the opened file; one over the limit is not read at all.
+    if (file.size() > maxFileSize)
+        throw SummarizerError::unreadable(url);
+    const auto [kind, formatName] = format(Summarizer::contentType(url));
+    Gathered gathered = gather(url, file, stop);
+    const auto& office = gathered.office;
+    std::vector<std::string> lines = std::move(gathered.lines);
+    std::vector<std::string> shortOfficeLines = std::move(gathered.shortOfficeLines);
+    const bool gotThumbnail = gathered.gotThumbnail;
+    bool textFromOCR = gathered.textFromOCR;
+
+    const DocumentMetadata metadata = DocumentMetadata::read(file);
     std::optional<std::string> title;
     if (office)
         title = usableTitle(office->title, url);
@@ -227,7 +248,7 @@ ContentSummary QuickLookSummarizer::summarize(const std::filesystem::path& url, 
     summary.formatName = formatName;
     summary.documentTitle = title;
     summary.pageCount = metadata.pageCount;
-    summary.date = metadata.creationDate ? metadata.creationDate : FileDates::date(url);
+    summary.date = metadata.creationDate ? metadata.creationDate : FileDates::date(file);
     summary.textFromOCR = textFromOCR;
     summary.period = DocumentPeriodExtractor::detect(text::joined(lines, "\n"), true);
     summary.lines = std::move(lines);

@@ -1,6 +1,8 @@
 #include "extraction/Summarizer.h"
 
+#include "extraction/OpenedFile.h"
 #include "extraction/SummarizerError.h"
+#include "platform/CancellationError.h"
 #include "platform/ContentTypes.h"
 
 #include <initializer_list>
@@ -116,7 +118,7 @@ bool Summarizer::canSummarize(const std::filesystem::path& url) noexcept
     }
 }
 
-ContentSummary Summarizer::summarize(const std::filesystem::path& url, std::stop_token stop) const
+Summarizer::Route Summarizer::routeOrUnsupported(const std::filesystem::path& url)
 {
     const auto type = contentType(url);
     if (!type) {
@@ -127,23 +129,42 @@ ContentSummary Summarizer::summarize(const std::filesystem::path& url, std::stop
     if (!chosen) {
         throw SummarizerError::unsupportedType(type->identifier);
     }
-    switch (*chosen) {
-    case Route::pdf:
-        return pdf.summarize(url, stop);
-    case Route::image:
-        return image.summarize(url, stop);
-    case Route::email:
-        return email.summarize(url);
-    case Route::quickLook:
-        return quickLook.summarize(url, stop);
-    case Route::video:
-        return video.summarize(url, stop);
-    case Route::audio:
-        return audio.summarize(url, stop);
-    case Route::document:
-        return document.summarize(url);
-    }
-    throw SummarizerError::unsupportedType(type->identifier);
+    return *chosen;
+}
+
+ContentSummary Summarizer::summarize(const std::filesystem::path& url, std::stop_token stop) const
+{
+    throwIfStopped(stop);
+    (void)routeOrUnsupported(url); // an unsupported file is never opened
+    return summarize(url, openedFile(url), std::move(stop));
+}
+
+ContentSummary Summarizer::summarize(const std::filesystem::path& url, const ReadOnlyFile& file,
+    std::stop_token stop) const
+{
+    throwIfStopped(stop);
+    ContentSummary summary = [&] {
+        switch (routeOrUnsupported(url)) {
+        case Route::pdf:
+            return pdf.summarize(url, file, stop);
+        case Route::image:
+            return image.summarize(url, file, stop);
+        case Route::email:
+            return email.summarize(url, file, stop);
+        case Route::quickLook:
+            return quickLook.summarize(url, file, stop);
+        case Route::video:
+            return video.summarize(url, file, stop);
+        case Route::audio:
+            return audio.summarize(url, stop);
+        case Route::document:
+            break;
+        }
+        return document.summarize(url, file, stop);
+    }();
+    // Whatever a reader kept when the stop came is not the file's summary.
+    throwIfStopped(stop);
+    return summary;
 }
 
 } // namespace lumaro

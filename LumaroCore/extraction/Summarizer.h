@@ -1,7 +1,8 @@
 // The entry of content extraction: holds one configured reader per kind of file, picks the
-// reader from the file's content type (from its name, never its content) and returns that
-// reader's summary. The router itself throws only SummarizerError::unsupportedType; every
-// other failure is the chosen reader's, passed on unchanged.
+// reader from the file's content type (from its name, never its content), opens the file
+// once and returns the summary the reader makes of that open file. The router itself
+// throws SummarizerError::unsupportedType, unreadable for a file it cannot open, and
+// CancellationError on a stop; every other failure is the chosen reader's, unchanged.
 #pragma once
 
 #include "extraction/AudioSummarizer.h"
@@ -13,6 +14,7 @@
 #include "extraction/VideoSummarizer.h"
 #include "naming/ContentSummary.h"
 #include "platform/ContentType.h"
+#include "platform/ReadOnlyFile.h"
 
 #include <filesystem>
 #include <optional>
@@ -44,6 +46,10 @@ struct Summarizer {
     // The file's summary from the reader its type routes to. Throws unsupportedType with
     // the extension when the name has no type, or with the type when no reader takes it.
     [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url, std::stop_token stop = {}) const;
+    // The same for a file already opened from url: the reader works on that file, whatever
+    // the name leads to by now.
+    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url, const ReadOnlyFile& file,
+        std::stop_token stop = {}) const;
 
     // Whether a reader takes the file's type; judged from the name, the file is never opened.
     [[nodiscard]] static bool canSummarize(const std::filesystem::path& url) noexcept;
@@ -57,6 +63,10 @@ struct Summarizer {
     [[nodiscard]] static const std::vector<ContentType>& imageTypes();
     // Every list of the table, concatenated in table order, duplicates kept.
     [[nodiscard]] static const std::vector<ContentType>& supportedTypes();
+
+private:
+    // The route of the name's type; throws unsupportedType.
+    [[nodiscard]] static Route routeOrUnsupported(const std::filesystem::path& url);
 };
 
 // The case name ("quickLook").

@@ -22,7 +22,7 @@ std::optional<Bitmap> decoded(const std::string& bytes)
 
 } // namespace
 
-std::optional<std::string> Thumbnailer::packagePreview(const std::filesystem::path& file)
+std::optional<std::string> Thumbnailer::packagePreview(const ReadOnlyFile& file)
 {
     const auto archive = ZipReader::open(file, maxArchiveBytes);
     if (!archive)
@@ -42,7 +42,11 @@ std::optional<std::string> Thumbnailer::packagePreview(const std::filesystem::pa
 
 std::optional<Bitmap> Thumbnailer::generate(const ThumbnailRequest& request, std::stop_token stop) const
 {
-    if (const auto preview = packagePreview(request.file)) {
+    // Without the caller's open file the request's name is opened once here.
+    const auto input = request.opened ? request.opened : ReadOnlyFile::open(request.file);
+    if (!input)
+        return std::nullopt;
+    if (const auto preview = packagePreview(*input)) {
         if (stop.stop_requested())
             return std::nullopt;
         if (auto image = decoded(*preview))
@@ -51,7 +55,7 @@ std::optional<Bitmap> Thumbnailer::generate(const ThumbnailRequest& request, std
     const auto installed = ExternalThumbnailer::forMimeType(request.mimeType);
     if (!installed || stop.stop_requested())
         return std::nullopt;
-    const auto written = installed->run(request.file, request.size, stop);
+    const auto written = installed->run(*input, request.file.extension().string(), request.size, stop);
     if (!written || stop.stop_requested())
         return std::nullopt;
     return decoded(*written);

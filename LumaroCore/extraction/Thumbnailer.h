@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/Bitmap.h"
+#include "platform/ReadOnlyFile.h"
 
 #include <filesystem>
 #include <optional>
@@ -16,7 +17,8 @@
 namespace lumaro {
 
 struct ThumbnailRequest {
-    std::filesystem::path file;
+    std::filesystem::path file; // its name; its content is read from `opened` when given
+    std::optional<ReadOnlyFile> opened; // the file as the caller opened it
     std::string mimeType; // chooses the installed thumbnailer
     int size = 1600;      // pixels asked of an installed thumbnailer
 };
@@ -25,7 +27,7 @@ struct Thumbnailer {
     // The picture, or nothing when neither the package nor a thumbnailer gives one.
     [[nodiscard]] std::optional<Bitmap> generate(const ThumbnailRequest& request, std::stop_token stop) const;
     // The encoded preview picture inside the package, or nothing.
-    [[nodiscard]] static std::optional<std::string> packagePreview(const std::filesystem::path& file);
+    [[nodiscard]] static std::optional<std::string> packagePreview(const ReadOnlyFile& file);
 };
 
 } // namespace lumaro

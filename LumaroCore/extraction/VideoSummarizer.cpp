@@ -1,9 +1,11 @@
 #include "extraction/VideoSummarizer.h"
 
 #include "extraction/MediaMetadata.h"
+#include "extraction/OpenedFile.h"
 #include "extraction/SummarizerError.h"
 #include "extraction/WithTimeout.h"
 #include "naming/GenericNameDetector.h"
+#include "platform/CancellationError.h"
 #include "platform/ContentTypes.h"
 #include "platform/ImageClassifier.h"
 #include "platform/MediaFile.h"
@@ -17,10 +19,10 @@ namespace {
 constexpr const char* screenRecordingFormat = "enregistrement d'écran";
 
 // The frames, labels and transcript, filled in on a copy of the base summary.
-ContentSummary contentPass(const VideoSummarizer& reader, const std::filesystem::path& file, ContentSummary summary,
-    std::stop_token stop)
+ContentSummary contentPass(const VideoSummarizer& reader, const std::filesystem::path& file, const ReadOnlyFile& opened,
+    ContentSummary summary, std::stop_token stop)
 {
-    auto media = MediaFile::open(file, stop, secondsDuration(reader.timeout));
+    auto media = MediaFile::open(opened, file, stop, secondsDuration(reader.timeout));
     if (!media)
         return summary;
     const double duration = summary.duration.value_or(0);
@@ -35,6 +37,8 @@ ContentSummary contentPass(const VideoSummarizer& reader, const std::filesystem:
         if (i == VideoSummarizer::classifiedFrame) {
             try {
                 labels = reader.classify(*frame, stop);
+            } catch (const CancellationError&) {
+                throw;
             } catch (...) {
                 labels.clear();
             }
@@ -46,6 +50,8 @@ ContentSummary contentPass(const VideoSummarizer& reader, const std::filesystem:
         std::vector<std::string> lines;
         try {
             lines = reader.ocr.recognizeText(*frame, stop);
+        } catch (const CancellationError&) {
+            throw;
         } catch (...) {
             continue;
         }
@@ -95,22 +101,32 @@ std::vector<ContentSummary::Label> VideoSummarizer::classify(const Bitmap& frame
 
 ContentSummary VideoSummarizer::summarize(const std::filesystem::path& file, std::stop_token stop) const
 {
+    throwIfStopped(stop);
+    return summarize(file, openedFile(file), std::move(stop));
+}
+
+ContentSummary VideoSummarizer::summarize(const std::filesystem::path& file, const ReadOnlyFile& opened,
+    std::stop_token stop) const
+{
     ContentSummary base;
     {
-        auto media = MediaFile::open(file, stop);
+        auto media = MediaFile::open(opened, file, stop);
+        // A file the stop kept from opening is no unreadable file.
+        throwIfStopped(stop);
         if (!media)
             throw SummarizerError::unreadable(file);
         base.kind = ContentSummary::Kind::video;
         base.duration = media->duration();
-        base.date = MediaMetadata::date(*media, file);
+        base.date = MediaMetadata::date(*media, opened);
     }
     base.formatName = isScreenCapture(file) ? std::optional<std::string>(screenRecordingFormat)
                                             : MediaMetadata::extensionFormatName(file);
 
-    auto filled = withTimeout(timeout, stop, [reader = *this, file, base](std::stop_token passStop) {
-        return contentPass(reader, file, base, passStop);
+    auto filled = withTimeout(timeout, stop, [reader = *this, file, opened, base](std::stop_token passStop) {
+        return contentPass(reader, file, opened, base, passStop);
     });
-    // Nothing the pass found survives a timeout.
+    // Nothing the pass found survives a timeout; the caller's stop ended the race with
+    // CancellationError already.
     return filled ? std::move(*filled) : base;
 }
 

@@ -1,8 +1,9 @@
 // Reads a movie: duration, creation date and whether it is a screen recording; then, within
 // `timeout` seconds, the text of four frames, labels for one of them and a transcript of the
 // sound track. When the time runs out the content pass is stopped and the summary keeps only
-// what was known before it (date, duration, format name). Fails only with
-// SummarizerError::unreadable when the file cannot be opened as media.
+// what was known before it (date, duration, format name). Fails with
+// SummarizerError::unreadable when the file cannot be opened as media, and with
+// CancellationError once the caller's stop is asked: a stop is no timeout.
 #pragma once
 
 #include "extraction/AudioSummarizer.h"
@@ -10,6 +11,7 @@
 #include "naming/ContentSummary.h"
 #include "platform/Bitmap.h"
 #include "platform/ContentType.h"
+#include "platform/ReadOnlyFile.h"
 
 #include <array>
 #include <filesystem>
@@ -34,7 +36,11 @@ struct VideoSummarizer {
 
     [[nodiscard]] static const std::vector<ContentType>& supportedTypes();
 
+    // Opens the file once and reads it as below.
     [[nodiscard]] ContentSummary summarize(const std::filesystem::path& file, std::stop_token stop = {}) const;
+    // Frames and metadata come from the open file; a stop ends it with CancellationError.
+    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& file, const ReadOnlyFile& opened,
+        std::stop_token stop = {}) const;
     // At most ocr.maxLabels labels of at least ocr.minLabelConfidence, most confident first.
     // Errors of the classifier are passed on.
     [[nodiscard]] std::vector<ContentSummary::Label> classify(const Bitmap& frame, std::stop_token stop = {}) const;

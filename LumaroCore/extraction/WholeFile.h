@@ -12,7 +12,11 @@
 
 namespace lumaro {
 
+class ReadOnlyFile;
+
 [[nodiscard]] std::optional<std::string> readWholeFile(const std::filesystem::path& file, std::size_t maxBytes);
+// The same from a file the caller holds open.
+[[nodiscard]] std::optional<std::string> readWholeFile(const ReadOnlyFile& file, std::size_t maxBytes);
 
 [[nodiscard]] inline std::span<const std::uint8_t> bytesOf(const std::string& content)
 {

@@ -3,9 +3,12 @@
 // when the timer (or the caller's stop request) comes first the result is absent, the
 // operation is asked to stop through its stop token, and the call returns once it has ended.
 // Media operations honour that token promptly, so a stuck decoder or recogniser cannot hold
-// the caller much past the bound. Nothing is thrown: an operation that throws counts as lost.
+// the caller much past the bound. An operation that throws counts as lost; the caller's own
+// stop is no lost race but the end of its job: the call then throws CancellationError, once
+// the operation has ended, even when a value had come.
 #pragma once
 
+#include "platform/CancellationError.h"
 #include "platform/ContinuousClock.h"
 
 #include <algorithm>
@@ -78,6 +81,7 @@ template <class Operation>
     }
     worker.request_stop();
     worker.join();
+    throwIfStopped(callerStop);
     return result;
 }
 

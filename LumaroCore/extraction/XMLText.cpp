@@ -133,6 +133,14 @@ std::int64_t slideNumber(std::string_view entryName)
 
 std::optional<Extraction> extract(const std::filesystem::path& file, std::size_t maxLines)
 {
+    const auto opened = ReadOnlyFile::open(file);
+    if (!opened)
+        return std::nullopt;
+    return extract(*opened, maxLines);
+}
+
+std::optional<Extraction> extract(const ReadOnlyFile& file, std::size_t maxLines)
+{
     const auto archive = ZipReader::open(file, maxArchiveBytes);
     if (!archive)
         return std::nullopt;

@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+namespace lumaro {
+class ReadOnlyFile;
+}
+
 namespace lumaro::XMLText {
 
 struct Extraction {
@@ -25,6 +29,8 @@ inline constexpr std::int64_t maxArchiveBytes = 200 * 1024 * 1024;
 inline constexpr std::size_t maxSheetRows = 40;
 
 [[nodiscard]] std::optional<Extraction> extract(const std::filesystem::path& file, std::size_t maxLines);
+// The same from a file the caller holds open.
+[[nodiscard]] std::optional<Extraction> extract(const ReadOnlyFile& file, std::size_t maxLines);
 
 // Texts of all paragraphs in document order, untrimmed, empty ones included. With a run
 // name only character data inside runs counts. Several paragraph names count as one kind

@@ -49,6 +49,12 @@ std::optional<ZipReader> ZipReader::open(const std::filesystem::path& path, std:
     auto file = ReadOnlyFile::open(path);
     if (!file)
         return std::nullopt;
+    return open(std::move(*file), maxBytes);
+}
+
+std::optional<ZipReader> ZipReader::open(ReadOnlyFile opened, std::int64_t maxBytes)
+{
+    const ReadOnlyFile* file = &opened;
     const std::int64_t length = file->size();
     if (length > maxBytes || length <= endRecordSize)
         return std::nullopt;
@@ -92,7 +98,7 @@ std::optional<ZipReader> ZipReader::open(const std::filesystem::path& path, std:
         };
         position += centralRecordSize + nameLength + extraLength + commentLength;
     }
-    return ZipReader(std::move(*file), std::move(entries));
+    return ZipReader(std::move(opened), std::move(entries));
 }
 
 std::optional<std::string> ZipReader::data(const std::string& name) const

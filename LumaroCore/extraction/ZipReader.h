@@ -34,6 +34,8 @@ public:
 
     // Nothing when the file cannot be read as an archive or is larger than maxBytes.
     [[nodiscard]] static std::optional<ZipReader> open(const std::filesystem::path& path, std::int64_t maxBytes);
+    // The same over a file the caller opened; the reader shares its descriptor.
+    [[nodiscard]] static std::optional<ZipReader> open(ReadOnlyFile file, std::int64_t maxBytes);
 
     // One entry per distinct name; a later record of the same name replaces an earlier one.
     [[nodiscard]] const std::map<std::string, Entry>& entries() const { return *entries_; }

@@ -27,12 +27,14 @@ struct FolderWatcher::Control {
     bool rescanRequested = false;
     std::unique_ptr<EventNotifier> wake;
 
-    void request(bool stop)
+    enum class Request { stop, rescan };
+
+    void request(Request what)
     {
         std::lock_guard lock(mutex);
         if (!running)
             return;
-        (stop ? stopRequested : rescanRequested) = true;
+        (what == Request::stop ? stopRequested : rescanRequested) = true;
         wake->notify();
     }
 };
@@ -219,14 +221,12 @@ private:
     std::map<std::string, FileIdentity> placeholders_; // reported while empty
 };
 
-FolderWatcher::FolderWatcher(std::filesystem::path url,
-    std::optional<std::chrono::system_clock::time_point> catchUpSince, std::chrono::nanoseconds rescanInterval,
-    IsLocal isLocal, const FileOperations& files)
+FolderWatcher::FolderWatcher(std::filesystem::path url, Options options)
     : url_(std::move(url))
-    , catchUpSince_(catchUpSince)
-    , rescanInterval_(rescanInterval)
-    , isLocal_(isLocal ? std::move(isLocal) : IsLocal([](const std::filesystem::path&) { return true; }))
-    , files_(files)
+    , catchUpSince_(options.catchUpSince)
+    , rescanInterval_(options.rescanInterval)
+    , isLocal_(options.isLocal ? std::move(options.isLocal) : IsLocal([](const std::filesystem::path&) { return true; }))
+    , files_(options.files ? *options.files : FileOperations::system())
     , control_(std::make_shared<Control>())
 {
 }
@@ -290,19 +290,19 @@ std::shared_ptr<EntryStream> FolderWatcher::start()
     std::weak_ptr<Control> control = control_;
     stream->setTerminationHandler([control] {
         if (auto alive = control.lock())
-            alive->request(true);
+            alive->request(Control::Request::stop);
     });
     return stream;
 }
 
 void FolderWatcher::stop()
 {
-    control_->request(true);
+    control_->request(Control::Request::stop);
 }
 
 void FolderWatcher::rescan()
 {
-    control_->request(false);
+    control_->request(Control::Request::rescan);
 }
 
 } // namespace lumaro

@@ -28,10 +28,19 @@ public:
 
     static constexpr std::chrono::milliseconds debounceDelay { 300 };
 
-    // No file-system access. isLocal is called on the watcher's thread.
-    FolderWatcher(std::filesystem::path url, std::optional<std::chrono::system_clock::time_point> catchUpSince,
-        std::chrono::nanoseconds rescanInterval, IsLocal isLocal,
-        const FileOperations& files = FileOperations::system());
+    struct Options {
+        // At start, also report the entries created (else modified) on or after this moment.
+        std::optional<std::chrono::system_clock::time_point> catchUpSince {};
+        std::chrono::nanoseconds rescanInterval = std::chrono::seconds(30);
+        // Whether an entry's content is on this computer; called on the watcher's thread.
+        // None: every entry is.
+        IsLocal isLocal {};
+        // None: the system's. Must outlive the watcher.
+        const FileOperations* files = nullptr;
+    };
+
+    // No file-system access.
+    FolderWatcher(std::filesystem::path url, Options options);
     // Stops watching, closes the descriptors and ends the stream.
     ~FolderWatcher();
     FolderWatcher(const FolderWatcher&) = delete;

@@ -4,6 +4,7 @@
 #include "files/FileNameParts.h"
 #include "naming/DocumentPeriodExtractor.h"
 #include "naming/GenericNameDetector.h"
+#include "platform/CancellationError.h"
 #include "platform/ContinuousClock.h"
 #include "text/Dates.h"
 #include "text/Join.h"
@@ -43,10 +44,13 @@ PipelineOutcome NamingPipeline::propose(const std::filesystem::path& url, std::s
     // A lossy name would be what an undo restores; such a file is never analysed.
     if (!text::isValidUtf8(FileNameParts::name(url)))
         throw SummarizerError::unreadable(url);
+    throwIfStopped(stop);
     const auto identity = FileIdentity::of(url);
     const auto t0 = ContinuousClock::now();
     ContentSummary summary = summarizer.summarize(url, stop);
     const auto t1 = ContinuousClock::now();
+    // What a reader had gathered when the stop came is no content of the file.
+    throwIfStopped(stop);
     return outcome(url, identity, std::move(summary), seconds(t1 - t0), stop);
 }
 
@@ -55,6 +59,7 @@ PipelineOutcome NamingPipeline::outcome(const std::filesystem::path& url, std::o
 {
     const auto t1 = ContinuousClock::now();
     TitleChoice choice = title(summary, stop);
+    throwIfStopped(stop);
     const auto t2 = ContinuousClock::now();
     if (!choice.title)
         return PipelineOutcome::nothing(PipelineOutcome::noUsableContent, std::move(summary));
@@ -81,13 +86,19 @@ PipelineOutcome NamingPipeline::outcome(const std::filesystem::path& url, std::o
 
 NamingPipeline::TitleChoice NamingPipeline::title(const ContentSummary& summary, std::stop_token stop) const
 {
+    throwIfStopped(stop);
     if (generator) {
         std::optional<std::string> raw;
         try {
             raw = generator->generateTitle(summary, stop);
+        } catch (const CancellationError&) {
+            throw; // a stopped job is no failure of the model
         } catch (const std::exception&) {
             // Unavailable, late, busy or empty-handed: all mean the fallback.
         }
+        // A failure the stop caused (a transfer cut short) is no reason for the fallback,
+        // and an answer that came with the stop is not wanted any more.
+        throwIfStopped(stop);
         if (raw) {
             if (auto clean = policy.cleanTitle(*raw))
                 return { appendingPeriod(restoringCasing(*clean, summary), summary), ConfidenceScorer::Source::model };

@@ -45,14 +45,15 @@ struct NamingPipeline {
         NamingPolicy policy);
 
     // Throws the summariser's SummarizerError unchanged, and unreadable for a name that is
-    // not valid UTF-8 (no marker or record may carry a lossy name).
+    // not valid UTF-8 (no marker or record may carry a lossy name). A stop, whenever it
+    // comes, ends it with CancellationError: never a fallback proposal.
     [[nodiscard]] PipelineOutcome propose(const std::filesystem::path& url, std::stop_token stop = {}) const;
     // The steps after reading: title, template, same-name test, score.
     [[nodiscard]] PipelineOutcome outcome(const std::filesystem::path& url, std::optional<FileIdentity> identity,
         ContentSummary summary, double summarizeSeconds, std::stop_token stop = {}) const;
 
     // The model's title, cleaned, cased and dated; else the cleaned fallback title. Never throws
-    // for a generator's failure.
+    // for a generator's failure; throws CancellationError once stop is asked.
     [[nodiscard]] TitleChoice title(const ContentSummary& summary, std::stop_token stop = {}) const;
     // Title words spelled as the summary text mostly spells them (acronyms, names).
     [[nodiscard]] std::string restoringCasing(std::string_view title, const ContentSummary& summary) const;

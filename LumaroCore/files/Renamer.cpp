@@ -13,7 +13,7 @@
 namespace lumaro {
 
 RenameResult Renamer::rename(const std::filesystem::path& url, std::string_view baseName,
-    std::optional<FileIdentity> expected, bool mark) const
+    std::optional<FileIdentity> expected, Marking marking) const
 {
     if (maxAttempts < 1)
         throw std::invalid_argument("Renamer::maxAttempts must be at least 1");
@@ -55,7 +55,7 @@ RenameResult Renamer::rename(const std::filesystem::path& url, std::string_view 
     requireSameFileAfterRename(ops, url, target, identity);
 
     bool marked = false;
-    if (mark) {
+    if (marking == Marking::markRenamed) {
         try {
             ProcessedMarker::write(target, ProcessedMarker::State::renamed, currentName,
                 std::chrono::system_clock::now(), ops);

@@ -16,6 +16,10 @@
 namespace lumaro {
 
 struct Renamer {
+    // Whether the renamed file gets the "renamed" marker; a volume that keeps no extended
+    // attributes is renamed unmarked.
+    enum class Marking { markRenamed, leaveUnmarked };
+
     NamingPolicy policy {};
     // Names tried, the plain one included; at least 1.
     int maxAttempts = 99;
@@ -25,7 +29,7 @@ struct Renamer {
     // RenameError: sourceMissing, identityMismatch, invalidName, unchanged,
     // tooManyCollisions or system; std::invalid_argument when maxAttempts is below 1.
     [[nodiscard]] RenameResult rename(const std::filesystem::path& url, std::string_view baseName,
-        std::optional<FileIdentity> expected, bool mark) const;
+        std::optional<FileIdentity> expected, Marking marking) const;
 };
 
 } // namespace lumaro

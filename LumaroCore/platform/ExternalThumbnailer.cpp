@@ -415,18 +415,23 @@ std::optional<ExternalThumbnailer> ExternalThumbnailer::forMimeType(std::string_
 std::optional<std::string> ExternalThumbnailer::run(const std::filesystem::path& file, int size,
     std::stop_token stop) const
 {
+    const auto input = ReadOnlyFile::open(file);
+    if (!input)
+        return std::nullopt;
+    return run(*input, file.extension().string(), size, std::move(stop));
+}
+
+std::optional<std::string> ExternalThumbnailer::run(const ReadOnlyFile& input, const std::string& extension, int size,
+    std::stop_token stop) const
+{
     if (arguments.empty() || stop.stop_requested())
         return std::nullopt;
     // The command reads the file through our descriptor, behind a link that keeps the
     // extension, so a file swapped for a symbolic link meanwhile cannot redirect it.
-    const Descriptor input(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
-    if (input.get() < 0 || ::fstat(input.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
     auto scratch = ScratchFolder::create();
     if (!scratch)
         return std::nullopt;
-    const std::filesystem::path inputLink = scratch->path() / ("input" + file.extension().string());
+    const std::filesystem::path inputLink = scratch->path() / ("input" + extension);
     const std::filesystem::path output = scratch->path() / "output.png";
     if (::symlink(("/proc/self/fd/" + std::to_string(inputDescriptor)).c_str(), inputLink.c_str()) != 0)
         return std::nullopt;
@@ -441,7 +446,7 @@ std::optional<std::string> ExternalThumbnailer::run(const std::filesystem::path&
     pointers.push_back(nullptr);
 
     SpawnSetup setup;
-    if (!setup.prepare(input.get(), scratch->path()))
+    if (!setup.prepare(input.descriptor(), scratch->path()))
         return std::nullopt;
     pid_t child = -1;
     if (::posix_spawnp(&child, pointers[0], setup.actions(), setup.attributes(), pointers.data(), environ) != 0)

@@ -15,6 +15,8 @@
 
 namespace lumaro {
 
+class ReadOnlyFile;
+
 struct ExternalThumbnailer {
     // The largest output read back.
     static constexpr std::size_t maxOutputBytes = 16 * 1024 * 1024;
@@ -34,6 +36,10 @@ struct ExternalThumbnailer {
     // Runs the command for the file at `size` pixels and returns the bytes of the image it
     // wrote, or nothing. Blocks until the command ends or `stop` is requested.
     [[nodiscard]] std::optional<std::string> run(const std::filesystem::path& file, int size,
+        std::stop_token stop) const;
+    // The same for a file the caller holds open; `extension` (".odp") is the name's, which
+    // some thumbnailers go by.
+    [[nodiscard]] std::optional<std::string> run(const ReadOnlyFile& file, const std::string& extension, int size,
         std::stop_token stop) const;
 };
 

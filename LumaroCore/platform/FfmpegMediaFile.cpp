@@ -269,13 +269,20 @@ MediaFile::~MediaFile() = default;
 std::unique_ptr<MediaFile> MediaFile::open(const std::filesystem::path& file, std::stop_token stop,
     ContinuousClock::duration timeLimit)
 {
+    auto opened = ReadOnlyFile::open(file);
+    if (!opened)
+        return nullptr;
+    return open(std::move(*opened), file, std::move(stop), timeLimit);
+}
+
+std::unique_ptr<MediaFile> MediaFile::open(ReadOnlyFile file, const std::filesystem::path& name,
+    std::stop_token stop, ContinuousClock::duration timeLimit)
+{
     silenceLibraryLog();
     auto impl = std::make_unique<Impl>();
     impl->stop = std::move(stop);
     impl->deadline = ContinuousClock::now() + timeLimit;
-    impl->file = ReadOnlyFile::open(file);
-    if (!impl->file)
-        return nullptr;
+    impl->file = std::move(file);
 
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(ioBufferSize));
     if (!buffer)
@@ -300,7 +307,7 @@ std::unique_ptr<MediaFile> MediaFile::open(const std::filesystem::path& file, st
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     // The name only hints the probe; the bytes come from our descriptor.
-    const int opened = avformat_open_input(&format, file.filename().c_str(), nullptr, &options);
+    const int opened = avformat_open_input(&format, name.filename().c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0)
         return nullptr; // avformat_open_input frees the context on failure

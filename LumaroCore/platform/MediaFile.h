@@ -11,6 +11,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/ContinuousClock.h"
+#include "platform/ReadOnlyFile.h"
 
 #include <chrono>
 #include <cstdint>
@@ -39,6 +40,10 @@ public:
     using AudioSink = std::function<void(std::span<const std::int16_t> samples)>;
 
     [[nodiscard]] static std::unique_ptr<MediaFile> open(const std::filesystem::path& file,
+        std::stop_token stop = {}, ContinuousClock::duration timeLimit = defaultTimeLimit);
+    // The same over a file the caller opened from `name` (its descriptor is shared, never
+    // reopened; the name only hints the probe).
+    [[nodiscard]] static std::unique_ptr<MediaFile> open(ReadOnlyFile file, const std::filesystem::path& name,
         std::stop_token stop = {}, ContinuousClock::duration timeLimit = defaultTimeLimit);
     ~MediaFile();
     MediaFile(const MediaFile&) = delete;

@@ -48,6 +48,11 @@ std::optional<std::size_t> ReadOnlyFile::readInto(std::int64_t offset, char* buf
     return done;
 }
 
+int ReadOnlyFile::descriptor() const
+{
+    return descriptor_->fd;
+}
+
 std::optional<std::string> ReadOnlyFile::read(std::int64_t offset, std::size_t count) const
 {
     std::string bytes(count, '\0');

@@ -23,6 +23,9 @@ public:
     [[nodiscard]] std::optional<std::string> read(std::int64_t offset, std::size_t count) const;
     // Fills buffer from offset; the number of bytes read, or nothing on a read error.
     [[nodiscard]] std::optional<std::size_t> readInto(std::int64_t offset, char* buffer, std::size_t count) const;
+    // The open descriptor, for libraries and programs that read it themselves (as
+    // /proc/self/fd/N, or handed on to a child). Owned here: never closed by the borrower.
+    [[nodiscard]] int descriptor() const;
 
 private:
     struct Descriptor;

@@ -1,6 +1,7 @@
 #include "extraction/ContinuationResumer.h"
 #include "extraction/QuickLookSession.h"
 #include "extraction/QuickLookSummarizer.h"
+#include "platform/ReadOnlyFile.h"
 
 #include "support/ExternalTool.h"
 #include "support/FileTestHelpers.h"
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <latch>
 #include <new>
+#include <stdexcept>
 
 namespace lumaro {
 namespace {
@@ -94,6 +96,14 @@ TEST(QuickLookSessionTest, APictureThatComesAfterTheCancellationIsDropped)
 
 using testing::contentOf;
 
+ReadOnlyFile opened(const std::filesystem::path& file)
+{
+    auto open = ReadOnlyFile::open(file);
+    if (!open)
+        throw std::runtime_error("cannot open " + file.string());
+    return std::move(*open);
+}
+
 class ThumbnailTest : public ::testing::Test {
 protected:
     testing::TestDataFolders data;
@@ -110,7 +120,7 @@ TEST_F(ThumbnailTest, AThumbnailerThatAnswersAfterTheDeadlineGivesNothing)
     const auto file = data.scratch() / "diaporama.pptx";
     testing::ZipWriter().add("ppt/slides/slide1.xml", "<p:sld/>").write(file);
 
-    EXPECT_FALSE(QuickLookSummarizer::thumbnail(file, std::chrono::milliseconds(500)));
+    EXPECT_FALSE(QuickLookSummarizer::thumbnail(file, opened(file), std::chrono::milliseconds(500)));
     // The thumbnailer was killed and reaped at the deadline, so it can never answer later.
     ASSERT_TRUE(std::filesystem::exists(pidFile));
     const pid_t child = std::stoi(contentOf(pidFile));
@@ -127,7 +137,7 @@ TEST_F(ThumbnailTest, AThumbnailerThatAnswersInTimeGivesItsPicture)
         "cp '" + png.string() + "' \"$4\"");
     const auto file = data.scratch() / "ancien.xls";
     testing::writeFile(file, "pas une archive");
-    const auto image = QuickLookSummarizer::thumbnail(file, std::chrono::seconds(60));
+    const auto image = QuickLookSummarizer::thumbnail(file, opened(file), std::chrono::seconds(60));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 40);
     EXPECT_EQ(image->height, 30);
@@ -140,10 +150,30 @@ TEST_F(ThumbnailTest, ATransparentPreviewComesBackOnWhite)
         "PNG32:" + png.string() }));
     const auto file = data.scratch() / "tableur.ods";
     testing::ZipWriter().add("Thumbnails/thumbnail.png", contentOf(png), 0).write(file);
-    const auto image = QuickLookSummarizer::thumbnail(file, std::chrono::seconds(60));
+    const auto image = QuickLookSummarizer::thumbnail(file, opened(file), std::chrono::seconds(60));
     ASSERT_TRUE(image);
     ASSERT_TRUE(image->isValid());
     EXPECT_TRUE(std::all_of(image->pixels.begin(), image->pixels.end(), [](std::uint8_t value) { return value == 255; }));
+}
+
+TEST_F(ThumbnailTest, AnInstalledThumbnailerReadsTheOpenFileNotWhatItsNameLeadsToLater)
+{
+    const auto wide = data.scratch() / "wide.png";
+    const auto small = data.scratch() / "small.png";
+    ASSERT_TRUE(testing::runTool({ testing::imageMagick(), "-size", "40x30", "xc:gray", wide.string() }));
+    ASSERT_TRUE(testing::runTool({ testing::imageMagick(), "-size", "20x10", "xc:gray", small.string() }));
+    // The thumbnailer hands back its input as the picture.
+    data.installThumbnailer(data.system(), "copy", "application/vnd.ms-excel;", "%i %o", "cp \"$1\" \"$2\"");
+    const auto file = data.scratch() / "ancien.xls";
+    std::filesystem::copy_file(wide, file);
+    const ReadOnlyFile open = opened(file);
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(small, file);
+
+    const auto image = QuickLookSummarizer::thumbnail(file, open, std::chrono::seconds(60));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 40);
+    EXPECT_EQ(image->height, 30);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "extraction/WithTimeout.h"
+#include "platform/CancellationError.h"
 
 #include <gtest/gtest.h>
 
@@ -44,21 +45,26 @@ TEST(WithTimeoutTest, theTimerStopsTheOperationAndWaitsForItsEnd)
     EXPECT_EQ(operation.ended->load(), 1);
 }
 
-TEST(WithTimeoutTest, aStoppedCallerLosesUnlessTheOperationHadFinished)
+TEST(WithTimeoutTest, aStoppedCallerEndsWithCancellationOnceTheOperationEnded)
 {
-    std::stop_source caller;
-    caller.request_stop();
+    const auto caller = std::make_shared<std::stop_source>();
+    caller->request_stop();
     StuckOperation operation;
-    EXPECT_FALSE(withTimeout(600.0, caller.get_token(), operation).has_value());
+    EXPECT_THROW((void)withTimeout(600.0, caller->get_token(), operation), CancellationError);
     EXPECT_EQ(operation.ended->load(), 1);
 
+    // Even a value that came is no result of a stopped job.
+    EXPECT_THROW((void)withTimeout(600.0, caller->get_token(), [](std::stop_token) { return 1; }), CancellationError);
+
     // A stop that arrives while the operation runs ends the wait at once.
-    std::stop_source later;
+    const auto later = std::make_shared<std::stop_source>();
+    StuckOperation running;
     std::jthread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        later.request_stop();
+        later->request_stop();
     });
-    EXPECT_FALSE(withTimeout(600.0, later.get_token(), StuckOperation {}).has_value());
+    EXPECT_THROW((void)withTimeout(600.0, later->get_token(), running), CancellationError);
+    EXPECT_EQ(running.ended->load(), 1);
 }
 
 TEST(WithTimeoutTest, racesNestAndAThrowingOperationLoses)

@@ -77,7 +77,7 @@ protected:
 
 TEST_F(FolderWatcherTest, StartFailures)
 {
-    FolderWatcher watcher(watched, std::nullopt, 1h, nullptr);
+    FolderWatcher watcher(watched, { .rescanInterval = 1h });
     auto stream = watcher.start();
     try {
         (void)watcher.start();
@@ -86,7 +86,7 @@ TEST_F(FolderWatcherTest, StartFailures)
         EXPECT_EQ(error, RenameError::alreadyStarted());
     }
 
-    FolderWatcher missing(root / "absent", std::nullopt, 1h, nullptr);
+    FolderWatcher missing(root / "absent", { .rescanInterval = 1h });
     try {
         (void)missing.start();
         FAIL() << "watching a missing folder";
@@ -104,7 +104,7 @@ TEST_F(FolderWatcherTest, CatchUpReportsDatedEntriesInListingOrderBeforeStartRet
     std::filesystem::create_directory(watched / "sub");
 
     {
-        FolderWatcher watcher(watched, std::chrono::system_clock::now() - 1h, 1h, nullptr);
+        FolderWatcher watcher(watched, { .catchUpSince = std::chrono::system_clock::now() - 1h, .rescanInterval = 1h });
         auto stream = watcher.start();
         std::stop_source noWait;
         noWait.request_stop();
@@ -116,7 +116,7 @@ TEST_F(FolderWatcherTest, CatchUpReportsDatedEntriesInListingOrderBeforeStartRet
     }
     for (const auto since : { std::optional(std::chrono::system_clock::now() + 1h),
              std::optional<std::chrono::system_clock::time_point>() }) {
-        FolderWatcher watcher(watched, since, 1h, nullptr);
+        FolderWatcher watcher(watched, { .catchUpSince = since, .rescanInterval = 1h });
         auto stream = watcher.start();
         watcher.stop();
         EXPECT_EQ(rest(*stream), Names {});
@@ -144,7 +144,7 @@ TEST_F(FolderWatcherTest, CatchUpDatesEntriesByBirthElseModificationTime)
         }
         return error;
     };
-    FolderWatcher watcher(watched, since, 1h, nullptr, files);
+    FolderWatcher watcher(watched, { .catchUpSince = since, .rescanInterval = 1h, .files = &files });
     auto stream = watcher.start();
     watcher.stop();
     EXPECT_EQ(rest(*stream), (Names { "equal", "unborn-new" }));
@@ -157,13 +157,14 @@ TEST_F(FolderWatcherTest, ReportsABurstOnceInNameOrder)
     std::promise<void> entered;
     std::promise<void> release;
     auto released = release.get_future().share();
-    FolderWatcher watcher(watched, std::nullopt, 1h, [&](const std::filesystem::path& url) {
+    const auto gate = [&](const std::filesystem::path& url) {
         if (url.filename() == "0gate") {
             entered.set_value();
             released.wait();
         }
         return true;
-    });
+    };
+    FolderWatcher watcher(watched, { .rescanInterval = 1h, .isLocal = gate });
     auto stream = watcher.start();
     testing::writeFile(root, "Downloads/0gate");
     entered.get_future().wait();
@@ -199,7 +200,7 @@ TEST_F(FolderWatcherTest, AnEntryNotLocalIsReportedAgainOnceLocal)
             std::this_thread::sleep_for(5ms);
     };
     {
-        FolderWatcher watcher(watched, std::nullopt, 1h, isLocal);
+        FolderWatcher watcher(watched, { .rescanInterval = 1h, .isLocal = isLocal });
         watcher.rescan(); // before start: nothing to do
         auto stream = watcher.start();
         put("cloud.pdf");
@@ -220,7 +221,7 @@ TEST_F(FolderWatcherTest, AnEntryNotLocalIsReportedAgainOnceLocal)
     std::filesystem::remove(watched / "cloud.pdf");
     local = false;
     asked = 0;
-    FolderWatcher periodic(watched, std::nullopt, 20ms, isLocal);
+    FolderWatcher periodic(watched, { .rescanInterval = 20ms, .isLocal = isLocal });
     auto stream = periodic.start();
     put("cloud.pdf");
     EXPECT_EQ(take(*stream, 1), Names { "cloud.pdf" });
@@ -233,7 +234,7 @@ TEST_F(FolderWatcherTest, AnEntryNotLocalIsReportedAgainOnceLocal)
 
 TEST_F(FolderWatcherTest, AFinishedDownloadMovedOverItsEmptyPlaceholderIsReportedAgain)
 {
-    FolderWatcher watcher(watched, std::nullopt, 1h, nullptr);
+    FolderWatcher watcher(watched, { .rescanInterval = 1h });
     auto stream = watcher.start();
     testing::writeFile(root, "Downloads/film.mkv", "");
     put("notes.txt", "first draft");
@@ -254,7 +255,7 @@ TEST_F(FolderWatcherTest, AFailedListingForgetsNothing)
     std::atomic<bool> failing = false;
     testing::FakeFileOperations files;
     files.listingFails = [&] { return failing.load(); };
-    FolderWatcher watcher(watched, std::nullopt, 1h, nullptr, files);
+    FolderWatcher watcher(watched, { .rescanInterval = 1h, .files = &files });
     auto stream = watcher.start();
 
     failing = true;
@@ -273,12 +274,12 @@ TEST_F(FolderWatcherTest, AFailedListingForgetsNothing)
 TEST_F(FolderWatcherTest, RemovingOrMovingTheFolderEndsTheStream)
 {
     {
-        FolderWatcher watcher(watched, std::nullopt, 1h, nullptr);
+        FolderWatcher watcher(watched, { .rescanInterval = 1h });
         auto stream = watcher.start();
         std::filesystem::rename(watched, root / "Elsewhere");
         EXPECT_EQ(rest(*stream), Names {});
     }
-    FolderWatcher watcher(root / "Elsewhere", std::nullopt, 1h, nullptr);
+    FolderWatcher watcher(root / "Elsewhere", { .rescanInterval = 1h });
     auto stream = watcher.start();
     std::filesystem::remove_all(root / "Elsewhere");
     rest(*stream);
@@ -290,13 +291,13 @@ TEST_F(FolderWatcherTest, StopAndReleaseEndTheStreamAndCloseEveryDescriptor)
     std::shared_ptr<EntryStream> stopped;
     std::shared_ptr<EntryStream> released;
     {
-        FolderWatcher watcher(watched, std::nullopt, 10ms, nullptr);
+        FolderWatcher watcher(watched, { .rescanInterval = 10ms });
         stopped = watcher.start();
         watcher.stop();
         EXPECT_EQ(rest(*stopped), Names {});
     }
     {
-        FolderWatcher watcher(watched, std::nullopt, 10ms, nullptr);
+        FolderWatcher watcher(watched, { .rescanInterval = 10ms });
         released = watcher.start();
         put("a.pdf");
         EXPECT_EQ(take(*released, 1), Names { "a.pdf" });
@@ -304,7 +305,7 @@ TEST_F(FolderWatcherTest, StopAndReleaseEndTheStreamAndCloseEveryDescriptor)
     EXPECT_EQ(rest(*released), Names {});
     {
         // The consumer giving up stops the watcher.
-        FolderWatcher watcher(watched, std::nullopt, 10ms, nullptr);
+        FolderWatcher watcher(watched, { .rescanInterval = 10ms });
         auto cancelled = watcher.start();
         cancelled->cancel();
         EXPECT_FALSE(nextName(*cancelled));

@@ -1,5 +1,6 @@
 #include "extraction/SummarizerError.h"
 #include "files/NamingPipeline.h"
+#include "platform/CancellationError.h"
 #include "support/TemporaryFolder.h"
 #include "support/ZipWriter.h"
 #include "text/Dates.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -33,6 +35,19 @@ struct Failing : TitleGenerating {
     explicit Failing(Error error) : error(std::move(error)) { }
     std::string generateTitle(const ContentSummary&, std::stop_token) override { throw error; }
     Error error;
+};
+
+// A generator during whose work the job is stopped: it asks the stop, then ends as a
+// transfer cut short would (its error), or as one that still got its answer.
+struct StoppedMeanwhile : TitleGenerating {
+    StoppedMeanwhile(std::stop_source job, std::function<std::string()> end) : job(std::move(job)), end(std::move(end)) { }
+    std::string generateTitle(const ContentSummary&, std::stop_token) override
+    {
+        job.request_stop();
+        return end();
+    }
+    std::stop_source job;
+    std::function<std::string()> end;
 };
 
 NamingPipeline pipeline(std::shared_ptr<TitleGenerating> generator = nullptr,
@@ -88,6 +103,49 @@ TEST(NamingPipeline, AnyGeneratorFailureGivesTheBareFallbackTitle)
         EXPECT_EQ(pipeline(generators[i]).title(summary),
             (NamingPipeline::TitleChoice { "Relevé de compte", Source::fallback }));
     }
+}
+
+TEST(NamingPipeline, AStopIsNoGeneratorFailureAndGivesNoFallback)
+{
+    using End = std::function<std::string()>;
+    struct Case {
+        const char* name;
+        End end;
+    };
+    const Case cases[] = {
+        { "cancelled", [] () -> std::string { throw CancellationError(); } },
+        { "cut short", [] () -> std::string { throw NameGenerationError::timeout(); } },
+        { "answered", [] { return std::string("Bulletin de salaire"); } },
+    };
+    const testing::TemporaryFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::stop_source job;
+        const auto p = pipeline(std::make_shared<StoppedMeanwhile>(job, c.end));
+        EXPECT_THROW((void)p.title(payslip(), job.get_token()), CancellationError);
+        std::stop_source again;
+        EXPECT_THROW((void)pipeline(std::make_shared<StoppedMeanwhile>(again, c.end))
+                         .outcome(folder / "scan.pdf", std::nullopt, payslip(), 0, again.get_token()),
+            CancellationError);
+    }
+
+    // Stopped before it starts: neither the model nor the fallback is asked.
+    std::stop_source stopped;
+    stopped.request_stop();
+    auto generator = std::make_shared<FixedTitle>("Bulletin de salaire");
+    EXPECT_THROW((void)pipeline(generator).title(payslip(), stopped.get_token()), CancellationError);
+    EXPECT_THROW((void)pipeline().title(payslip(), stopped.get_token()), CancellationError);
+    EXPECT_EQ(generator->calls, 0);
+}
+
+TEST(NamingPipeline, AStoppedProposalEndsWithCancellation)
+{
+    const testing::TemporaryFolder folder;
+    const auto notes = folder / "Document1.txt";
+    testing::writeFile(notes, "Compte rendu du conseil\nPrésents : tous\n");
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_THROW((void)pipeline().propose(notes, stopped.get_token()), CancellationError);
 }
 
 TEST(NamingPipeline, CasingFollowsTheFilesOwnSpelling)

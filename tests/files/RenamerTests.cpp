@@ -14,6 +14,8 @@
 namespace lumaro {
 namespace {
 
+using Marking = Renamer::Marking;
+
 RenameError renameError(const std::function<void()>& action)
 {
     try {
@@ -38,7 +40,7 @@ TEST_F(RenamerTest, TakesTheFirstFreeNumberAndKeepsTheExtensionCase)
     const auto file = testing::writeFile(folder, "IMG_1234.JPG", "photo");
     const auto identity = FileIdentity::of(file);
 
-    const RenameResult result = renamer.rename(file, "Facture mars", identity, true);
+    const RenameResult result = renamer.rename(file, "Facture mars", identity, Marking::markRenamed);
 
     EXPECT_EQ(result.from, file);
     EXPECT_EQ(result.to, folder / "Facture mars 3.JPG");
@@ -63,7 +65,7 @@ TEST_F(RenamerTest, GivesUpAfterTheLastAttemptWithoutTouchingAnything)
         testing::writeFile(folder, "X " + std::to_string(n) + ".pdf");
     const std::string before = testing::listing(folder.path());
 
-    EXPECT_EQ(renameError([&] { (void)renamer.rename(file, "X", std::nullopt, true); }),
+    EXPECT_EQ(renameError([&] { (void)renamer.rename(file, "X", std::nullopt, Marking::markRenamed); }),
         RenameError::tooManyCollisions());
     EXPECT_EQ(testing::listing(folder.path()), before);
     EXPECT_EQ(testing::contentOf(file), "mine");
@@ -72,7 +74,7 @@ TEST_F(RenamerTest, GivesUpAfterTheLastAttemptWithoutTouchingAnything)
     once.maxAttempts = 1;
     testing::FakeFileOperations files;
     once.files = &files;
-    EXPECT_EQ(renameError([&] { (void)once.rename(file, "X", std::nullopt, true); }), RenameError::tooManyCollisions());
+    EXPECT_EQ(renameError([&] { (void)once.rename(file, "X", std::nullopt, Marking::markRenamed); }), RenameError::tooManyCollisions());
     EXPECT_EQ(files.renames, 1);
 }
 
@@ -91,7 +93,7 @@ TEST_F(RenamerTest, RefusesANameThatIsTheCurrentOne)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const auto file = testing::writeFile(folder, c.current);
-        EXPECT_EQ(renameError([&] { (void)renamer.rename(file, c.baseName, std::nullopt, true); }),
+        EXPECT_EQ(renameError([&] { (void)renamer.rename(file, c.baseName, std::nullopt, Marking::markRenamed); }),
             RenameError::unchanged());
         EXPECT_TRUE(std::filesystem::exists(file));
         EXPECT_FALSE(ProcessedMarker::isMarked(file));
@@ -103,7 +105,7 @@ TEST_F(RenamerTest, ANumberedFileAskedForItsBaseKeepsItsName)
 {
     testing::writeFile(folder, "X.pdf");
     const auto file = testing::writeFile(folder, "X 2.pdf", "mine");
-    EXPECT_EQ(renameError([&] { (void)renamer.rename(file, "X", std::nullopt, true); }), RenameError::unchanged());
+    EXPECT_EQ(renameError([&] { (void)renamer.rename(file, "X", std::nullopt, Marking::markRenamed); }), RenameError::unchanged());
     EXPECT_EQ(testing::listing(folder.path()), "X 2.pdf|X.pdf");
 }
 
@@ -112,7 +114,7 @@ TEST_F(RenamerTest, RefusesNamesThatSanitiseToNothing)
     const auto file = testing::writeFile(folder, "a.txt");
     for (const char* name : { "", "...", " . . ", "\x01\x02\n", "\xC2\xA0" }) {
         SCOPED_TRACE(::testing::PrintToString(std::string(name)));
-        EXPECT_EQ(renameError([&] { (void)renamer.rename(file, name, std::nullopt, true); }), RenameError::invalidName());
+        EXPECT_EQ(renameError([&] { (void)renamer.rename(file, name, std::nullopt, Marking::markRenamed); }), RenameError::invalidName());
     }
     EXPECT_EQ(testing::listing(folder.path()), "a.txt");
 }
@@ -124,10 +126,10 @@ TEST_F(RenamerTest, ChecksTheIdentityBeforeAndAfter)
 
     FileIdentity other = identity;
     other.inode += 1;
-    EXPECT_EQ(renameError([&] { (void)renamer.rename(file, "Note", other, true); }), RenameError::identityMismatch());
+    EXPECT_EQ(renameError([&] { (void)renamer.rename(file, "Note", other, Marking::markRenamed); }), RenameError::identityMismatch());
     EXPECT_EQ(testing::listing(folder.path()), "a.txt");
 
-    EXPECT_EQ(renameError([&] { (void)renamer.rename(folder / "gone.txt", "Note", std::nullopt, true); }),
+    EXPECT_EQ(renameError([&] { (void)renamer.rename(folder / "gone.txt", "Note", std::nullopt, Marking::markRenamed); }),
         RenameError::sourceMissing());
 
     // Another file turns up under the new name right after the rename: it is renamed back.
@@ -141,7 +143,7 @@ TEST_F(RenamerTest, ChecksTheIdentityBeforeAndAfter)
     };
     Renamer watched;
     watched.files = &files;
-    EXPECT_EQ(renameError([&] { (void)watched.rename(file, "Note", identity, true); }), RenameError::identityMismatch());
+    EXPECT_EQ(renameError([&] { (void)watched.rename(file, "Note", identity, Marking::markRenamed); }), RenameError::identityMismatch());
     EXPECT_EQ(testing::listing(folder.path()), "a.txt");
     EXPECT_FALSE(ProcessedMarker::isMarked(file));
 }
@@ -163,7 +165,7 @@ TEST_F(RenamerTest, PassesOnRenameFailures)
         files.onRename = [&](const auto&, const auto&) -> std::optional<int> { return c.error; };
         Renamer failing;
         failing.files = &files;
-        EXPECT_EQ(renameError([&] { (void)failing.rename(file, "Note", std::nullopt, true); }), c.expected);
+        EXPECT_EQ(renameError([&] { (void)failing.rename(file, "Note", std::nullopt, Marking::markRenamed); }), c.expected);
     }
 }
 
@@ -177,7 +179,7 @@ TEST_F(RenamerTest, FallsBackToLinkAndUnlinkWhereExclusiveRenameIsRefused)
     testing::writeFile(folder, "Note.txt", "taken");
     const auto file = testing::writeFile(folder, "a.txt", "mine");
     const auto identity = FileIdentity::of(file);
-    const RenameResult result = renamerOnNfs.rename(file, "Note", identity, false);
+    const RenameResult result = renamerOnNfs.rename(file, "Note", identity, Marking::leaveUnmarked);
     EXPECT_EQ(result.to, folder / "Note 2.txt");
     EXPECT_FALSE(result.marked);
     EXPECT_EQ(testing::listing(folder.path()), "Note 2.txt|Note.txt");
@@ -194,7 +196,7 @@ TEST_F(RenamerTest, FallsBackToLinkAndUnlinkWhereExclusiveRenameIsRefused)
             return EPERM;
         return std::nullopt;
     };
-    EXPECT_EQ(renameError([&] { (void)renamerOnNfs.rename(result.to, "Lettre", std::nullopt, false); }),
+    EXPECT_EQ(renameError([&] { (void)renamerOnNfs.rename(result.to, "Lettre", std::nullopt, Marking::leaveUnmarked); }),
         RenameError::system(EPERM));
     EXPECT_EQ(testing::listing(folder.path()), "Note 2.txt|Note.txt");
     ASSERT_EQ(::stat(result.to.c_str(), &st), 0);
@@ -208,11 +210,11 @@ TEST_F(RenamerTest, AMarkerThatCannotBeWrittenLeavesTheRenameStanding)
     Renamer plainVolume;
     plainVolume.files = &files;
     const auto file = testing::writeFile(folder, "a.txt");
-    const RenameResult result = plainVolume.rename(file, "Note", std::nullopt, true);
+    const RenameResult result = plainVolume.rename(file, "Note", std::nullopt, Marking::markRenamed);
     EXPECT_FALSE(result.marked);
     EXPECT_EQ(testing::listing(folder.path()), "Note.txt");
 
-    const RenameResult unmarked = renamer.rename(result.to, "Lettre", std::nullopt, false);
+    const RenameResult unmarked = renamer.rename(result.to, "Lettre", std::nullopt, Marking::leaveUnmarked);
     EXPECT_FALSE(unmarked.marked);
     EXPECT_FALSE(ProcessedMarker::isMarked(unmarked.to));
 }
@@ -225,7 +227,7 @@ protected:
 TEST_F(UndoTest, GivesTheNameBackAndMarksTheFile)
 {
     const auto file = testing::writeFile(folder, "IMG_1.jpg", "photo");
-    const RenameResult result = renamer.rename(file, "Plage", std::nullopt, true);
+    const RenameResult result = renamer.rename(file, "Plage", std::nullopt, Marking::markRenamed);
     const auto back = undo.undo(result.to, "IMG_1.jpg", result.identity);
     EXPECT_EQ(back, file);
     EXPECT_EQ(testing::listing(folder.path()), "IMG_1.jpg");
