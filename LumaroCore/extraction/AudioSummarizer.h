@@ -43,6 +43,11 @@ struct AudioSummarizer {
     // The first preferred locale whose supported equivalent is installed (that equivalent).
     [[nodiscard]] static std::optional<std::string> installedLocale(const std::vector<std::string>& preferred,
         const SpeechRecognizer& recognizer);
+
+private:
+    // Seconds of audio the transcription will hear (the window, or less when the file is
+    // shorter); absent when neither the window nor the file says.
+    [[nodiscard]] std::optional<double> speechSeconds(const std::filesystem::path& file, std::stop_token stop) const;
 };
 
 } // namespace lumaro
