@@ -16,6 +16,9 @@ namespace {
 constexpr auto partSamples = static_cast<std::size_t>(SpeechTranscription::partSeconds * MediaFile::speechSampleRate);
 // How far a cut may move from its equal place to find a pause.
 constexpr std::size_t cutReach = 4 * MediaFile::speechSampleRate;
+// What a piece's decoder hears before the piece. Measured on read speech, three seconds
+// bring the pieces' words back to those of one decoder over the whole recording.
+constexpr std::size_t leadInSamples = 3 * MediaFile::speechSampleRate;
 
 // Runs work(i) for every i below count, each on a thread of its own, and rethrows the first
 // failure once all have ended.
@@ -82,10 +85,14 @@ void SpeechTranscription::feed(std::span<const std::int16_t> samples, std::stop_
     pending_.insert(pending_.end(), samples.begin(), samples.end());
     const std::size_t round = sessions_.size() * partSamples;
     // A round ends at the quietest point near its length, so more than that is gathered.
-    while (pending_.size() >= round + cutReach && !stop.stop_requested()) {
-        const std::size_t cut = SpeechPauses::quietestPoint(pending_, round - cutReach, round + cutReach);
+    while (pending_.size() - roundStart_ >= round + cutReach && !stop.stop_requested()) {
+        const std::size_t cut
+            = SpeechPauses::quietestPoint(pending_, roundStart_ + round - cutReach, roundStart_ + round + cutReach);
         decodeRound(std::span<const std::int16_t>(pending_).first(cut), stop);
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(cut));
+        // The end of this round leads into the next one.
+        const std::size_t kept = std::min(leadInSamples, cut);
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(cut - kept));
+        roundStart_ = kept;
     }
 }
 
@@ -95,25 +102,36 @@ std::vector<std::string> SpeechTranscription::finish(std::stop_token stop)
         return {};
     if (sessions_.size() == 1)
         return sessions_.front()->finish(stop);
-    if (!pending_.empty())
+    if (pending_.size() > roundStart_)
         decodeRound(pending_, stop);
     pending_.clear();
+    roundStart_ = 0;
     return std::move(results_);
 }
 
 void SpeechTranscription::decodeRound(std::span<const std::int16_t> samples, std::stop_token stop)
 {
-    const std::size_t wanted = (samples.size() + partSamples - 1) / partSamples;
+    const std::span<const std::int16_t> round = samples.subspan(roundStart_);
+    const std::size_t wanted = (round.size() + partSamples - 1) / partSamples;
     const std::size_t parts = std::clamp<std::size_t>(wanted, 1, sessions_.size());
-    std::vector<std::size_t> bounds { 0 };
-    for (const std::size_t cut : SpeechPauses::cuts(samples, parts, std::min(cutReach, partSamples / 2)))
-        bounds.push_back(cut);
+    std::vector<std::size_t> bounds { roundStart_ };
+    for (const std::size_t cut : SpeechPauses::cuts(round, parts, cutReach))
+        bounds.push_back(roundStart_ + cut);
     bounds.push_back(samples.size());
 
     std::vector<std::vector<std::string>> pieces(bounds.size() - 1);
     sideBySide(pieces.size(), [&](std::size_t i) {
-        sessions_[i]->feed(samples.subspan(bounds[i], bounds[i + 1] - bounds[i]), stop);
-        pieces[i] = sessions_[i]->finish(stop);
+        SpeechRecognizer::Session& session = *sessions_[i];
+        // A decoder fresh to a voice misjudges its loudness and its pauses at first: it hears
+        // the seconds before its piece, and what it makes of them is dropped (the piece before
+        // has them). The first piece of the recording starts fresh, as one listening would.
+        const std::size_t from = bounds[i] > leadInSamples ? bounds[i] - leadInSamples : 0;
+        if (from < bounds[i]) {
+            session.feed(samples.subspan(from, bounds[i] - from), stop);
+            (void)session.finish(stop);
+        }
+        session.feed(samples.subspan(bounds[i], bounds[i + 1] - bounds[i]), stop);
+        pieces[i] = session.finish(stop);
     });
     for (auto& piece : pieces)
         results_.insert(results_.end(), std::make_move_iterator(piece.begin()), std::make_move_iterator(piece.end()));

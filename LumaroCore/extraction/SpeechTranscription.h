@@ -1,8 +1,10 @@
 // A transcription spread over several recogniser sessions, one per thread, as one decoder
 // runs slower than real time on long speech. The samples are gathered in rounds of about
 // partSeconds per session; each round is cut at pauses into one piece per session, the
-// pieces are decoded side by side, and their results joined in time order. With a single
-// session the samples go straight to it as they come, as in one long listening.
+// pieces are decoded side by side, and their results joined in time order. Each decoder
+// first hears the few seconds before its piece, as it would have in one long listening, and
+// the words of that lead-in are dropped. With a single session the samples go straight to
+// it as they come.
 #pragma once
 
 #include "platform/SpeechRecognizer.h"
@@ -42,10 +44,13 @@ public:
     [[nodiscard]] std::vector<std::string> finish(std::stop_token stop);
 
 private:
+    // Decodes samples from roundStart_ on; the samples before it are only heard as lead-in.
     void decodeRound(std::span<const std::int16_t> samples, std::stop_token stop);
 
     Sessions sessions_;
+    // Samples not decoded yet, after the end of the last round (kept for the next one's lead-in).
     std::vector<std::int16_t> pending_;
+    std::size_t roundStart_ = 0;
     std::vector<std::string> results_;
 };
 
