@@ -62,9 +62,10 @@ Json describe(const ContentSummary& summary)
         { "speech", summary.textFromSpeech } };
 }
 
-// The --summarize mode: reads the file cold, then again warm (up to three times, within a
-// few seconds), and prints one JSON object. Exit status 0 when the file was read.
-int summarizeMode(const fs::path& file)
+// The --summarize mode reads the file once and prints one JSON object; the --warm mode then
+// reads it again (up to three times, within a few seconds) and adds the median time of those
+// reads. Exit status 0 when the file was read.
+int summarizeMode(const fs::path& file, bool warmToo)
 {
     Json report = Json::object();
     try {
@@ -73,13 +74,14 @@ int summarizeMode(const fs::path& file)
         report["summary"] = describe(summary);
         std::vector<double> warm;
         const auto warmStart = std::chrono::steady_clock::now();
-        while (warm.size() < 3 && (warm.empty() || since(warmStart) < 3.0)) {
+        while (warmToo && warm.size() < 3 && (warm.empty() || since(warmStart) < 3.0)) {
             const auto start = std::chrono::steady_clock::now();
             (void)summarizer.summarize(file);
             warm.push_back(since(start));
         }
         std::sort(warm.begin(), warm.end());
-        report["warmSeconds"] = warm[warm.size() / 2];
+        if (!warm.empty())
+            report["warmSeconds"] = warm[warm.size() / 2];
     } catch (const SummarizerError& error) {
         report["error"] = std::string("SummarizerError.") + error.what() + (error.type().empty() ? "" : " (" + error.type() + ")");
     } catch (const std::exception& error) {
@@ -99,7 +101,16 @@ struct Ours {
 Ours measureOurs(const fs::path& file, const fs::path& folder)
 {
     Ours ours;
+    // The whole process, cold, for the time and memory; warm reads in a second process, so
+    // that they add nothing to the first one's figures.
     ours.run = bench::runProgram({ self().string(), "--summarize", file.string() }, folder);
+    try {
+        const Json warm = Json::parse(bench::runProgram({ self().string(), "--warm", file.string() }, folder).output);
+        if (warm.contains("warmSeconds"))
+            ours.warmSeconds = warm["warmSeconds"].get<double>();
+    } catch (const std::exception&) {
+        ours.warmSeconds.reset();
+    }
     try {
         const Json report = Json::parse(ours.run.output);
         if (report.contains("error")) {
@@ -107,7 +118,6 @@ Ours measureOurs(const fs::path& file, const fs::path& folder)
         } else {
             const Json& summary = report["summary"];
             ours.content = summary["lines"].get<std::size_t>() > 0 || summary["title"].get<bool>();
-            ours.warmSeconds = report["warmSeconds"].get<double>();
             ours.note = std::to_string(summary["lines"].get<std::size_t>()) + " lines, "
                 + std::to_string(summary["letters"].get<std::size_t>()) + " letters"
                 + (summary["title"].get<bool>() ? ", title" : "") + (summary["ocr"].get<bool>() ? ", OCR" : "")
@@ -144,8 +154,8 @@ fs::path outputPath(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string_view(argv[1]) == "--summarize")
-        return summarizeMode(argv[2]);
+    if (argc == 3 && (std::string_view(argv[1]) == "--summarize" || std::string_view(argv[1]) == "--warm"))
+        return summarizeMode(argv[2], std::string_view(argv[1]) == "--warm");
     if (argc == 2 && std::string_view(argv[1]) == "--startup") {
         const Summarizer summarizer(recognitionLanguages);
         return Summarizer::canSummarize("startup.txt") ? 0 : 1;

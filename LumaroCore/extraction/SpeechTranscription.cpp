@@ -14,6 +14,7 @@ namespace lumaro {
 namespace {
 
 constexpr auto partSamples = static_cast<std::size_t>(SpeechTranscription::partSeconds * MediaFile::speechSampleRate);
+constexpr auto roundSamples = static_cast<std::size_t>(SpeechTranscription::roundSeconds * MediaFile::speechSampleRate);
 // How far a cut may move from its equal place to find a pause.
 constexpr std::size_t cutReach = 4 * MediaFile::speechSampleRate;
 // What a piece's decoder hears before the piece. Measured on read speech, three seconds
@@ -83,11 +84,10 @@ void SpeechTranscription::feed(std::span<const std::int16_t> samples, std::stop_
         return;
     }
     pending_.insert(pending_.end(), samples.begin(), samples.end());
-    const std::size_t round = sessions_.size() * partSamples;
     // A round ends at the quietest point near its length, so more than that is gathered.
-    while (pending_.size() - roundStart_ >= round + cutReach && !stop.stop_requested()) {
-        const std::size_t cut
-            = SpeechPauses::quietestPoint(pending_, roundStart_ + round - cutReach, roundStart_ + round + cutReach);
+    while (pending_.size() - roundStart_ >= roundSamples + cutReach && !stop.stop_requested()) {
+        const std::size_t cut = SpeechPauses::quietestPoint(pending_, roundStart_ + roundSamples - cutReach,
+            roundStart_ + roundSamples + cutReach);
         decodeRound(std::span<const std::int16_t>(pending_).first(cut), stop);
         // The end of this round leads into the next one.
         const std::size_t kept = std::min(leadInSamples, cut);
@@ -115,7 +115,9 @@ void SpeechTranscription::decodeRound(std::span<const std::int16_t> samples, std
     const std::size_t wanted = (round.size() + partSamples - 1) / partSamples;
     const std::size_t parts = std::clamp<std::size_t>(wanted, 1, sessions_.size());
     std::vector<std::size_t> bounds { roundStart_ };
-    for (const std::size_t cut : SpeechPauses::cuts(round, parts, cutReach))
+    // Pieces stay within a third of their equal length, so none is left with twice another's work.
+    const std::size_t reach = std::min(cutReach, round.size() / parts / 3);
+    for (const std::size_t cut : SpeechPauses::cuts(round, parts, reach))
         bounds.push_back(roundStart_ + cut);
     bounds.push_back(samples.size());
 

@@ -1,6 +1,7 @@
 // A transcription spread over several recogniser sessions, one per thread, as one decoder
 // runs slower than real time on long speech. The samples are gathered in rounds of about
-// partSeconds per session; each round is cut at pauses into one piece per session, the
+// roundSeconds; each round is cut at pauses into one piece per session, at least partSeconds
+// long, the
 // pieces are decoded side by side, and their results joined in time order. Each decoder
 // first hears the few seconds before its piece, as it would have in one long listening, and
 // the words of that lead-in are dropped. With a single session the samples go straight to
@@ -25,8 +26,10 @@ class SpeechTranscription {
 public:
     using Sessions = std::vector<std::unique_ptr<SpeechRecognizer::Session>>;
 
-    // Seconds of speech per session and round.
-    static constexpr double partSeconds = 15.0;
+    // The shortest piece worth a session of its own.
+    static constexpr double partSeconds = 10.0;
+    // Seconds of speech gathered before decoding them, the reader's whole window.
+    static constexpr double roundSeconds = 60.0;
     // Each session holds its own models (some 36 MB for PocketSphinx's English).
     static constexpr std::size_t maxSessions = 4;
 

@@ -101,6 +101,7 @@ TEST(SpeechTranscription, PiecesDecodedSideBySideJoinInTimeOrder)
         { "one session, as it comes", 1, 20, 4000 },
         { "four sessions, one round", 4, 18, 1000 },
         { "four sessions, several rounds", 4, 60, 4096 },
+        { "two sessions, several rounds", 2, 45, 2500 },
         { "three sessions, short tail", 3, 17, 333 },
         { "two sessions, less than a piece", 2, 3, 8000 },
     };
@@ -128,8 +129,8 @@ TEST(SpeechTranscription, SessionsFollowTheLengthOfSpeech)
     EXPECT_GE(most, 1u);
     EXPECT_LE(most, SpeechTranscription::maxSessions);
     const std::pair<std::optional<double>, std::size_t> cases[] = {
-        { 0.0, 1 }, { 3.0, 1 }, { 15.0, 1 }, { 16.0, std::min<std::size_t>(2, most) },
-        { 50.0, std::min<std::size_t>(4, most) }, { 600.0, most },
+        { 0.0, 1 }, { 3.0, 1 }, { 10.0, 1 }, { 12.0, std::min<std::size_t>(2, most) },
+        { 30.0, std::min<std::size_t>(3, most) }, { 50.0, std::min<std::size_t>(4, most) }, { 600.0, most },
     };
     for (const auto& [seconds, sessions] : cases) {
         SCOPED_TRACE(*seconds);
