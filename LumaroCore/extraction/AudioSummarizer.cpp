@@ -12,6 +12,7 @@
 #include "text/Unicode.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace lumaro {
 
@@ -83,8 +84,13 @@ ContentSummary AudioSummarizer::summarize(const std::filesystem::path& file, std
 
 std::optional<double> AudioSummarizer::speechSeconds(const std::filesystem::path& file, std::stop_token stop) const
 {
-    const auto media = MediaFile::open(file, stop);
-    const auto duration = media ? media->duration() : std::nullopt;
+    // Only the number of decoders depends on this look, never the transcript, and it is
+    // short: a file that does not answer quickly gets one decoder, as it always had.
+    constexpr auto probeLimit = std::chrono::seconds(2);
+    const auto media = MediaFile::open(file, stop, probeLimit);
+    if (!media)
+        return 0.0;
+    const auto duration = media->duration();
     if (transcriptionWindow > 0)
         return duration ? std::min(*duration, transcriptionWindow) : transcriptionWindow;
     return duration;

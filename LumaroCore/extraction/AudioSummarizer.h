@@ -46,7 +46,8 @@ struct AudioSummarizer {
 
 private:
     // Seconds of audio the transcription will hear (the window, or less when the file is
-    // shorter); absent when neither the window nor the file says.
+    // shorter), to size the decoders; absent when neither the window nor the file says, 0
+    // when the file cannot be opened quickly.
     [[nodiscard]] std::optional<double> speechSeconds(const std::filesystem::path& file, std::stop_token stop) const;
 };
 
