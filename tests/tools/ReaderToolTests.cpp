@@ -204,6 +204,16 @@ TEST_F(ReaderToolTest, AMalformedRequestIsAnsweredWithAnErrorOrSkippedAndTheWork
     EXPECT_EQ(std::get<ContentSummary>(answer.result).lines.at(0), "Compte rendu de réunion");
 }
 
+TEST_F(ReaderToolTest, AWorkerThatCannotBeConfinedReadsNothing)
+{
+    const auto text = testing::writeFile(folder, "note.txt", "Compte rendu de réunion\n");
+    const ProgramRun refused = runProgram({ LUMARO_SECCOMP_REFUSED, LUMARO_READER_TOOL }, request(1, text));
+    EXPECT_NE(refused.status, 0);
+    EXPECT_TRUE(refused.lines.empty());
+    // The same request, where a filter can be installed, is read.
+    EXPECT_EQ(runProgram({ LUMARO_READER_TOOL }, request(1, text)).lines.size(), 1u);
+}
+
 // The probe's report: check name to value.
 std::map<std::string, std::string> report(const std::filesystem::path& file)
 {
