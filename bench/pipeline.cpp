@@ -182,11 +182,23 @@ fs::path generate(const fs::path& folder, int i)
     }
 }
 
-long peakMemoryKiB(int who)
+long peakMemoryKiB()
 {
     rusage usage {};
-    getrusage(who, &usage);
+    getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The worker's own high-water mark. Not its rusage: a child started by posix_spawn inherits
+// the parent's peak at exec, which would hide the worker's.
+long workerPeakMemoryKiB(pid_t worker)
+{
+    std::ifstream status("/proc/" + std::to_string(worker) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:"))
+            return std::stol(line.substr(6));
+    }
+    return 0;
 }
 
 struct Measure {
@@ -200,8 +212,14 @@ struct Measure {
     }
 };
 
+// The steady state is measured: one file read before the clock starts brings up the engines
+// (and the worker, in the isolated run).
 Measure measure(const NamingPipeline& pipeline, const std::vector<fs::path>& files)
 {
+    try {
+        (void)pipeline.propose(files.front());
+    } catch (const std::exception&) {
+    }
     Measure result;
     const auto start = ContinuousClock::now();
     for (const auto& file : files) {
@@ -241,16 +259,17 @@ int main(int argc, char** argv)
     const std::string pattern(NameTemplate::defaultPattern);
     const NamingPipeline inProcess(nullptr, pattern, "fr_FR", NamingPolicy { 60, 255 });
     Measure local = measure(inProcess, files);
-    const long localPeak = peakMemoryKiB(RUSAGE_SELF);
+    const long localPeak = peakMemoryKiB();
 
     Measure isolated;
+    long workerPeak = 0;
     {
         auto reader = std::make_shared<const ReaderProcess>();
         const NamingPipeline throughWorker(nullptr, pattern, "fr_FR", NamingPolicy { 60, 255 }, reader);
         isolated = measure(throughWorker, files);
+        if (const auto worker = reader->workerId())
+            workerPeak = workerPeakMemoryKiB(*worker);
     }
-    // The worker has been reaped: its peak is the children's.
-    const long workerPeak = peakMemoryKiB(RUSAGE_CHILDREN);
     fs::remove_all(folder);
 
     for (const char* extension : { "txt", "md", "html", "eml", "docx", "pdf" }) {
@@ -273,10 +292,12 @@ int main(int argc, char** argv)
     result["failures"] = local.failures;
     result["isolated"] = isolated.toJson();
     result["isolated"]["workerPeakMemoryKiB"] = workerPeak;
+    result["isolated"]["clientPeakMemoryKiB"] = peakMemoryKiB();
     result["isolatedRatio"] = ratio;
 
     print("in-process", local, localPeak);
     print("isolated", isolated, workerPeak);
+    std::printf("  (this process after both runs: peak memory %.1f MiB)\n", static_cast<double>(peakMemoryKiB()) / 1024.0);
     std::printf("isolated / in-process: %.2f (goal 0.90 or more)%s\n", ratio,
         sameOutcomes ? "" : "; OUTCOMES DIFFER, the measurement is void");
     std::ofstream(output) << result.dump(2) << "\n";
