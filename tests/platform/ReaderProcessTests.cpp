@@ -104,6 +104,7 @@ TEST_F(ReaderProcessTest, EachFaultOfTheWorkerCostsOneFileAndTheNextFileGetsAFre
         { "memory.pdf", "signal 6" },
         { "cpu.pdf", "signal 24" },
         { "hang.pdf", "deadline", 2s },
+        { "chatter.pdf", "deadline", 2s },
         { "flood.pdf", "size limit" },
         { "stranger.pdf", "another request" },
         { "garbage.pdf", "not an answer" },
@@ -151,6 +152,16 @@ TEST_F(ReaderProcessTest, TheWorkersStandardErrorGoesToTheLogWithoutBlockingIt)
     const auto summary = client.summarize(folder / "noisy.txt");
     EXPECT_EQ(summary.lines.at(1), (folder / "noisy.txt").string());
     EXPECT_TRUE(log.mentions("lumaro-reader: stand-in: done"));
+    EXPECT_FALSE(log.mentions("dropped"));
+}
+
+TEST_F(ReaderProcessTest, AWorkerThatPrintsWithoutEndIsCutOffInTheLog)
+{
+    const ReaderProcess client(configuration(2s));
+    EXPECT_EQ(failureOf(client, folder / "chatter.pdf"), SummarizerError::Case::unreadable);
+    const auto lines = log.copy();
+    EXPECT_TRUE(log.mentions("further output for this file dropped"));
+    EXPECT_LE(lines.size(), 1002u);
 }
 
 TEST_F(ReaderProcessTest, AWorkerThatCannotStartIsLoggedOnceAndEveryFileFailsAsUnreadable)
