@@ -10,6 +10,7 @@
 #include "extraction/ImageSummarizer.h"
 #include "extraction/PDFSummarizer.h"
 #include "extraction/QuickLookSummarizer.h"
+#include "extraction/Summarizing.h"
 #include "extraction/VideoSummarizer.h"
 #include "naming/ContentSummary.h"
 #include "platform/ContentType.h"
@@ -24,7 +25,7 @@
 
 namespace lumaro {
 
-struct Summarizer {
+struct Summarizer : Summarizing {
     // In the order of dispatch; each names the field whose reader it calls.
     enum class Route { pdf, image, email, quickLook, video, audio, document };
     using RouteTable = std::vector<std::pair<Route, std::vector<ContentType>>>;
@@ -43,7 +44,7 @@ struct Summarizer {
 
     // The file's summary from the reader its type routes to. Throws unsupportedType with
     // the extension when the name has no type, or with the type when no reader takes it.
-    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url, std::stop_token stop = {}) const;
+    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url, std::stop_token stop = {}) const override;
 
     // Whether a reader takes the file's type; judged from the name, the file is never opened.
     [[nodiscard]] static bool canSummarize(const std::filesystem::path& url) noexcept;

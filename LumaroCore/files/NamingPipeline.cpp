@@ -1,5 +1,6 @@
 #include "files/NamingPipeline.h"
 
+#include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
 #include "files/FileNameParts.h"
 #include "naming/DocumentPeriodExtractor.h"
@@ -29,8 +30,9 @@ double seconds(ContinuousClock::duration elapsed)
 } // namespace
 
 NamingPipeline::NamingPipeline(std::shared_ptr<TitleGenerating> titleGenerator, std::string templatePattern,
-    std::string pipelineLocale, NamingPolicy namingPolicy)
-    : summarizer({ "fr-FR", "en-US" })
+    std::string pipelineLocale, NamingPolicy namingPolicy, std::shared_ptr<const Summarizing> reader)
+    : summarizer(reader ? std::move(reader)
+                        : std::make_shared<const Summarizer>(std::vector<std::string> { "fr-FR", "en-US" }))
     , generator(std::move(titleGenerator))
     , policy(namingPolicy)
     , nameTemplate { std::move(templatePattern) }
@@ -45,7 +47,7 @@ PipelineOutcome NamingPipeline::propose(const std::filesystem::path& url, std::s
         throw SummarizerError::unreadable(url);
     const auto identity = FileIdentity::of(url);
     const auto t0 = ContinuousClock::now();
-    ContentSummary summary = summarizer.summarize(url, stop);
+    ContentSummary summary = summarizer->summarize(url, stop);
     const auto t1 = ContinuousClock::now();
     return outcome(url, identity, std::move(summary), seconds(t1 - t0), stop);
 }
