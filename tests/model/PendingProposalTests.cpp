@@ -86,9 +86,11 @@ TEST(PendingProposals, AFailedAcceptKeepsTheProposalPending)
     fs::remove(pending.files[0]);
     pending.model().accept(pending.proposal(0).id);
     EXPECT_EQ(pending.model().pending().size(), 1U);
-    ASSERT_TRUE(pending.model().lastError());
-    EXPECT_NE(pending.model().lastError()->find("scan0001.txt"), std::string::npos) << *pending.model().lastError();
+    EXPECT_EQ(pending.model().lastError(), "« scan0001.txt » : Le fichier n'existe plus.");
     EXPECT_EQ(pending.model().inFlight.size(), 1U);
+    const auto records = pending.model().context().fetchRecords();
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records.front()->statusRaw(), "failed");
 }
 
 TEST(PendingProposals, AStaleIdentifierIsOutOfDateAndWithdrawsItsNotification)
