@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <unordered_set>
 #include <thread>
 
 namespace lumaro {
@@ -113,6 +114,30 @@ TEST(RoadOfANewFile, JobsRunInQueueOrderAndAFileReportedAgainWhilePendingIsPropo
     EXPECT_TRUE(contains(log, "lumaro: info: proposition fallback conf ")) << log;
 }
 
+TEST(RoadOfANewFile, AFileAlreadyInHandIsNotTakenUpAgain)
+{
+    struct Case {
+        const char* label;
+        std::unordered_set<FileIdentity> AppModel::*set;
+    };
+    const std::vector<Case> cases {
+        { "in flight", &AppModel::inFlight },
+        { "renamed in this run without a marker", &AppModel::unmarked },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        Road road;
+        const auto folder = road.addFolder("Téléchargements");
+        const fs::path file = Road::write(folder, "scan0001.txt");
+        (road.model().*row.set).insert(*FileIdentity::of(file));
+        StandardErrorCapture capture;
+        ASSERT_TRUE(road.handle(file, folder));
+        EXPECT_FALSE(contains(capture.text(), "scan0001.txt"));
+        EXPECT_TRUE(road.model().pending().empty());
+        EXPECT_FALSE(ProcessedMarker::isMarked(file));
+    }
+}
+
 TEST(RoadOfANewFile, AFileThatDoesNotSettleOrStaysEmptyIsDroppedWithoutMarker)
 {
     using namespace std::chrono_literals;
@@ -162,6 +187,66 @@ TEST(RoadOfANewFile, AFileReplacedWhileSettlingIsDropped)
     expectNoTrace(road, file);
 }
 
+// The real worker, held back until the test lets it read.
+class HeldReader : public Summarizing {
+public:
+    [[nodiscard]] ContentSummary summarize(const fs::path& url, std::stop_token stop) const override
+    {
+        while (!released && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return reader.summarize(url, stop);
+    }
+
+    mutable std::atomic<bool> released = false;
+    ReaderProcess reader;
+};
+
+TEST(RoadOfANewFile, AProposalIsDroppedWhenItsFolderStopsBeingWatchedMeanwhile)
+{
+    struct Case {
+        const char* label;
+        std::function<void(Road&, const std::shared_ptr<WatchedFolder>&)> meanwhile;
+    };
+    const std::vector<Case> cases {
+        { "disabled", [](Road& road, const auto& folder) {
+             folder->setEnabled(false);
+             EXPECT_TRUE(road.model().save());
+         } },
+        { "removed", [](Road& road, const auto& folder) {
+             road.model().context().remove(folder);
+             EXPECT_TRUE(road.model().save());
+         } },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        const auto reader = std::make_shared<HeldReader>();
+        Road road(testing::quickStabilizer(), reader);
+        const auto folder = road.addFolder("Téléchargements", true);
+        road.coordinator().settings().setAutoThreshold(0);
+        const fs::path file = Road::write(folder, "scan0001.txt");
+        road.report(file, folder);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return road.model().processingName().has_value(); }, 60000));
+        row.meanwhile(road, folder);
+        reader->released = true;
+        ASSERT_TRUE(road.waitUntilIdle());
+        expectNoTrace(road, file);
+    }
+}
+
+TEST(RoadOfANewFile, ClosingTheModelInTheMiddleOfAJobLeavesTheFileAlone)
+{
+    // The application's stabiliser: the job is surely still waiting when the model closes.
+    Road road(FileStabilizer {});
+    const auto folder = road.addFolder("Téléchargements", true);
+    const fs::path file = Road::write(folder, "scan0001.txt");
+    road.report(file, folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !road.model().inFlight.empty(); }, 60000));
+    road.coordinator().restart();
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(ProcessedMarker::isMarked(file));
+    EXPECT_TRUE(road.coordinator().context().fetchRecords().empty());
+}
+
 // The confidence the fallback gives the letter, as the coordinator's own pipeline reads it.
 double confidenceOf(Road& road, const fs::path& file)
 {
@@ -201,13 +286,18 @@ TEST(RoadOfANewFile, AnAutomaticFolderRenamesAtTheThresholdAndProposesBelowIt)
         EXPECT_EQ(road.model().pending().size(), row.renamed ? 0U : 1U);
         EXPECT_EQ(road.model().inFlight.size(), row.renamed ? 0U : 1U);
         EXPECT_FALSE(road.model().processingName());
+        // A last notification of the test's own: messages of one connection arrive in order,
+        // so whatever the road posted has arrived before it.
+        road.model().notifier().notifyRenamed(Uuid::random(), "fin", "fin");
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const auto notifies = road.server().notifies();
+            return !notifies.empty() && notifies.back().summary == "Renommé : fin";
+        }));
+        const auto notifies = road.server().notifies();
         const bool notified = !row.renamed || row.notifyAutomatic;
+        ASSERT_EQ(notifies.size(), notified ? 2U : 1U);
         if (notified) {
-            ASSERT_TRUE(road.server().waitForNotifies(1));
-            const std::string summary = road.server().notifies().front().summary.toStdString();
-            EXPECT_EQ(summary, row.renamed ? "Renommé : " + proposed : proposed);
-        } else {
-            EXPECT_FALSE(road.server().waitForNotifies(1));
+            EXPECT_EQ(notifies.front().summary.toStdString(), row.renamed ? "Renommé : " + proposed : proposed);
         }
     }
 }
