@@ -1,11 +1,13 @@
-// lumaro-propose [--template PATTERN] [--json] FILE...
+// lumaro-propose [--template PATTERN] [--endpoint URL] [--model NAME] [--json] FILE...
 //
 // Runs the naming pipeline on each file, without renaming or marking anything, and prints
-// what it would propose. With --json, one object per file per line, the form the application
+// what it would propose. Before the first file it says once on stderr which model server and
+// model give the titles, or why they come from the fallback. With --json, one object per file per line, the form the application
 // reads from this helper: {"file": path, "proposal": {...}}, {"file": path, "nothing":
 // {"reason": ..., "summary": {...}}} or {"file": path, "error": {"type": ..., "description":
 // ...}}. A file that cannot be read prints its error and the others go on; the exit status is
-// 0 when every file was read, 1 otherwise, 2 for a wrong command line.
+// 0 when every file was read, 1 otherwise, 2 for a wrong command line; --help prints the
+// usage and exits with 0.
 
 #include "extraction/SummarizerError.h"
 #include "files/NamingPipeline.h"
@@ -13,6 +15,7 @@
 #include "platform/OpenAiModelServer.h"
 #include "text/Dates.h"
 #include "text/Json.h"
+#include "text/Localization.h"
 
 #include <chrono>
 #include <cstdio>
@@ -31,11 +34,51 @@ using namespace lumaro;
 
 struct Options {
     std::string pattern { NameTemplate::defaultPattern };
+    ModelServer::Configuration model;
     bool json = false;
+    bool help = false;
     std::vector<std::filesystem::path> files;
 };
 
-constexpr std::string_view usage = "usage: lumaro-propose [--template PATTERN] [--json] FILE...\n";
+constexpr std::string_view usage = R"(usage: lumaro-propose [--template PATTERN] [--endpoint URL] [--model NAME] [--json] FILE...
+Propose un nom pour chaque fichier, sans rien renommer.
+  --template PATTERN  le modèle de nom (par défaut "{date:yyyy-MM-dd} {title}")
+  --endpoint URL      l'adresse du serveur de modèle local (par défaut http://127.0.0.1:11434/v1)
+  --model NAME        le modèle à utiliser (par défaut le premier que le serveur liste)
+  --json              un objet JSON par fichier et par ligne
+  --help              affiche cette aide
+)";
+
+// The value of "--name VALUE" or "--name=VALUE" at argv[i], moving i past it.
+std::optional<std::string> valueOf(std::string_view name, int argc, char** argv, int& i)
+{
+    const std::string_view argument = argv[i];
+    if (argument == name)
+        return i + 1 < argc ? std::optional<std::string>(argv[++i]) : std::nullopt;
+    if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=')
+        return std::string(argument.substr(name.size() + 1));
+    return std::nullopt;
+}
+
+// False for an option this tool does not know, or one without its value.
+bool parseOption(Options& options, int argc, char** argv, int& i)
+{
+    const std::string_view argument = argv[i];
+    if (argument == "--json" || argument == "--help" || argument == "-h") {
+        (argument == "--json" ? options.json : options.help) = true;
+        return true;
+    }
+    for (auto [name, target] : { std::pair { "--template", &options.pattern },
+             std::pair { "--endpoint", &options.model.endpoint }, std::pair { "--model", &options.model.model } }) {
+        if (argument == name || argument.starts_with(std::string(name) + "=")) {
+            auto value = valueOf(name, argc, argv, i);
+            if (value)
+                *target = std::move(*value);
+            return value.has_value();
+        }
+    }
+    return false;
+}
 
 std::optional<Options> parse(int argc, char** argv)
 {
@@ -43,21 +86,14 @@ std::optional<Options> parse(int argc, char** argv)
     bool onlyFiles = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (onlyFiles || argument.empty() || argument.front() != '-' || argument == "-") {
+        if (onlyFiles || argument.empty() || argument.front() != '-' || argument == "-")
             options.files.emplace_back(argv[i]);
-        } else if (argument == "--") {
+        else if (argument == "--")
             onlyFiles = true;
-        } else if (argument == "--json") {
-            options.json = true;
-        } else if (argument == "--template" && i + 1 < argc) {
-            options.pattern = argv[++i];
-        } else if (argument.starts_with("--template=")) {
-            options.pattern = std::string(argument.substr(std::string_view("--template=").size()));
-        } else {
+        else if (!parseOption(options, argc, argv, i))
             return std::nullopt;
-        }
     }
-    if (options.files.empty())
+    if (options.files.empty() && !options.help)
         return std::nullopt;
     return options;
 }
@@ -73,6 +109,7 @@ struct Failure {
     std::string description;
 };
 
+// The JSON form, which the application reads: the error's case and payload.
 Failure describe(const SummarizerError& error)
 {
     switch (error.errorCase()) {
@@ -84,6 +121,20 @@ Failure describe(const SummarizerError& error)
         return { "locked", "locked(\"" + error.file().string() + "\")" };
     }
     return { error.what(), error.what() };
+}
+
+// The human form, as a user would say it; the file's name is on the line above.
+std::string sayUnreadable(const SummarizerError& error)
+{
+    switch (error.errorCase()) {
+    case SummarizerError::Case::unsupportedType:
+        return "type non pris en charge : " + error.type();
+    case SummarizerError::Case::unreadable:
+        return "fichier illisible";
+    case SummarizerError::Case::locked:
+        return "fichier verrouillé";
+    }
+    return error.what();
 }
 
 std::string seconds(double value)
@@ -112,16 +163,21 @@ void printHuman(const std::filesystem::path& file, const PipelineOutcome& outcom
 }
 
 // The local model when its server answers for this language; otherwise none, and every
-// title comes from the fallback.
-std::shared_ptr<TitleGenerating> modelGenerator(const std::string& locale)
+// title comes from the fallback. Says which, once, on stderr.
+std::shared_ptr<TitleGenerating> modelGenerator(const std::string& locale, const ModelServer::Configuration& configuration)
 {
-    auto server = std::make_shared<OpenAiModelServer>(ModelServer::Configuration {});
+    auto server = std::make_shared<OpenAiModelServer>(configuration);
+    std::string reason;
     try {
-        if (!FoundationNameGenerator::availability(locale, *server).isAvailable())
-            return nullptr;
+        reason = FoundationNameGenerator::availability(locale, *server).reason();
     } catch (const std::exception&) {
+        reason = text::localized("Modèle indisponible.");
+    }
+    if (!reason.empty()) {
+        std::cerr << "lumaro-propose : titres sans modèle (" << configuration.endpoint << ") : " << reason << std::endl;
         return nullptr;
     }
+    std::cerr << "lumaro-propose : modèle " << server->knownModel() << " sur " << configuration.endpoint << std::endl;
     return std::make_shared<FoundationNameGenerator>(locale, std::chrono::seconds(8), std::move(server));
 }
 
@@ -134,19 +190,27 @@ int main(int argc, char** argv)
         std::cerr << usage;
         return 2;
     }
+    if (options->help) {
+        std::cout << usage;
+        return 0;
+    }
     const std::string locale = text::currentLocale();
-    const NamingPipeline pipeline(modelGenerator(locale), options->pattern, locale, NamingPolicy { 60, 255 });
+    const NamingPipeline pipeline(
+        modelGenerator(locale, options->model), options->pattern, locale, NamingPolicy { 60, 255 });
 
     bool everyFileRead = true;
     for (const auto& file : options->files) {
         std::optional<Failure> failure;
+        std::string said;
         std::optional<PipelineOutcome> outcome;
         try {
             outcome = pipeline.propose(file);
         } catch (const SummarizerError& error) {
             failure = describe(error);
+            said = sayUnreadable(error);
         } catch (const std::exception& error) {
             failure = Failure { "internal", error.what() };
+            said = error.what();
         }
         if (failure) {
             everyFileRead = false;
@@ -155,7 +219,7 @@ int main(int argc, char** argv)
                     { "error", Json { { "type", failure->type }, { "description", failure->description } } } })
                           << std::endl;
             } else {
-                std::cout << file.string() << "\n  erreur : " << failure->description << std::endl;
+                std::cout << file.string() << "\n  erreur : " << said << std::endl;
             }
             continue;
         }
