@@ -1,0 +1,126 @@
+#include "platform/PngDecoder.h"
+
+#include "platform/RowScaler.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+namespace lumaro::PngDecoder {
+
+namespace {
+
+constexpr std::uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+// Ancillary chunks (text, profiles) larger than this are refused.
+constexpr png_alloc_size_t maxChunkBytes = 8 * 1024 * 1024;
+
+// Everything the decoding keeps lives here, outside the frames that libpng may jump out of.
+struct Decoding {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;
+    std::uint64_t maxDeclaredPixels = 0;
+    std::uint64_t maxDecodedPixels = 0;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    std::optional<RowScaler> scaler;
+    std::vector<std::uint8_t> rgba;
+    std::vector<std::uint8_t> rgb;
+};
+
+void readBytes(png_structp png, png_bytep out, size_t count)
+{
+    auto* decoding = static_cast<Decoding*>(png_get_io_ptr(png));
+    if (count > decoding->bytes.size() - decoding->at)
+        png_error(png, "cut short");
+    std::memcpy(out, decoding->bytes.data() + decoding->at, count);
+    decoding->at += count;
+}
+
+// Readers log nothing: a damaged file is an absence, not a complaint on stderr.
+[[noreturn]] void fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void ignore(png_structp, png_const_charp) { }
+
+// These two functions hold no C++ object of their own, so libpng's longjmp out of a
+// failing call skips no destructor.
+bool readHeader(png_structp png, png_infop info, Decoding& decoding)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, &decoding, &readBytes);
+    png_set_chunk_malloc_max(png, maxChunkBytes);
+    png_read_info(png, info);
+    decoding.width = png_get_image_width(png, info);
+    decoding.height = png_get_image_height(png, info);
+    if (decoding.width == 0 || decoding.height == 0
+        || static_cast<std::uint64_t>(decoding.width) * decoding.height > decoding.maxDeclaredPixels
+        || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+        return false;
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    return png_get_rowbytes(png, info) == static_cast<size_t>(decoding.width) * 4;
+}
+
+bool readRows(png_structp png, Decoding& decoding)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    for (png_uint_32 y = 0; y < decoding.height; ++y) {
+        png_read_row(png, decoding.rgba.data(), nullptr);
+        const std::uint8_t* in = decoding.rgba.data();
+        std::uint8_t* out = decoding.rgb.data();
+        for (png_uint_32 x = 0; x < decoding.width; ++x, in += 4, out += Bitmap::channels) {
+            const unsigned alpha = in[3];
+            for (int c = 0; c < Bitmap::channels; ++c)
+                out[c] = static_cast<std::uint8_t>((in[c] * alpha + 255 * (255 - alpha) + 127) / 255);
+        }
+        decoding.scaler->addRow(decoding.rgb.data());
+    }
+    return true;
+}
+
+} // namespace
+
+bool reads(std::span<const std::uint8_t> bytes)
+{
+    // The signature, then the header chunk: length, "IHDR", width, height, depth, colour
+    // type, compression, filter, interlace.
+    constexpr std::size_t interlaceAt = 8 + 8 + 12;
+    return bytes.size() > interlaceAt && std::memcmp(bytes.data(), signature, sizeof signature) == 0
+        && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0 && bytes[interlaceAt] == 0;
+}
+
+std::optional<Bitmap> decode(std::span<const std::uint8_t> bytes, std::uint64_t maxDeclaredPixels,
+    std::uint64_t maxDecodedPixels)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &fail, &ignore);
+    if (png == nullptr)
+        return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    struct Release {
+        png_structp* png;
+        png_infop* info;
+        ~Release() { png_destroy_read_struct(png, info, nullptr); }
+    } release { &png, &info };
+    if (info == nullptr)
+        return std::nullopt;
+
+    Decoding decoding;
+    decoding.bytes = bytes;
+    decoding.maxDeclaredPixels = maxDeclaredPixels;
+    decoding.maxDecodedPixels = maxDecodedPixels;
+    if (!readHeader(png, info, decoding))
+        return std::nullopt;
+    decoding.scaler.emplace(static_cast<int>(decoding.width), static_cast<int>(decoding.height), maxDecodedPixels);
+    decoding.rgba.resize(static_cast<std::size_t>(decoding.width) * 4);
+    decoding.rgb.resize(static_cast<std::size_t>(decoding.width) * Bitmap::channels);
+    if (!readRows(png, decoding))
+        return std::nullopt;
+    return decoding.scaler->finish();
+}
+
+} // namespace lumaro::PngDecoder
