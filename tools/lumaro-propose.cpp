@@ -181,6 +181,44 @@ std::shared_ptr<TitleGenerating> modelGenerator(const std::string& locale, const
     return std::make_shared<FoundationNameGenerator>(locale, std::chrono::seconds(8), std::move(server));
 }
 
+void printFailure(const std::filesystem::path& file, const Failure& failure, const std::string& said, bool json)
+{
+    if (json) {
+        std::cout << line(Json { { "file", file.string() },
+            { "error", Json { { "type", failure.type }, { "description", failure.description } } } })
+                  << std::endl;
+    } else {
+        std::cout << file.string() << "\n  erreur : " << said << std::endl;
+    }
+}
+
+// Proposes a name for one file and prints it; false when the file could not be read.
+bool proposeFor(const NamingPipeline& pipeline, const std::filesystem::path& file, bool json)
+{
+    std::optional<PipelineOutcome> outcome;
+    try {
+        outcome = pipeline.propose(file);
+    } catch (const SummarizerError& error) {
+        printFailure(file, describe(error), sayUnreadable(error), json);
+        return false;
+    } catch (const std::exception& error) {
+        printFailure(file, Failure { "internal", error.what() }, error.what(), json);
+        return false;
+    }
+    if (json) {
+        Json object = Json::object();
+        object["file"] = file.string();
+        const Json coded = outcome->toJson();
+        for (const auto& [key, value] : coded.items())
+            object[key] = value;
+        std::cout << line(object) << std::endl;
+    } else {
+        printHuman(file, *outcome);
+        std::cout.flush();
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -199,41 +237,7 @@ int main(int argc, char** argv)
         modelGenerator(locale, options->model), options->pattern, locale, NamingPolicy { 60, 255 });
 
     bool everyFileRead = true;
-    for (const auto& file : options->files) {
-        std::optional<Failure> failure;
-        std::string said;
-        std::optional<PipelineOutcome> outcome;
-        try {
-            outcome = pipeline.propose(file);
-        } catch (const SummarizerError& error) {
-            failure = describe(error);
-            said = sayUnreadable(error);
-        } catch (const std::exception& error) {
-            failure = Failure { "internal", error.what() };
-            said = error.what();
-        }
-        if (failure) {
-            everyFileRead = false;
-            if (options->json) {
-                std::cout << line(Json { { "file", file.string() },
-                    { "error", Json { { "type", failure->type }, { "description", failure->description } } } })
-                          << std::endl;
-            } else {
-                std::cout << file.string() << "\n  erreur : " << said << std::endl;
-            }
-            continue;
-        }
-        if (options->json) {
-            Json json = Json::object();
-            json["file"] = file.string();
-            const Json coded = outcome->toJson();
-            for (const auto& [key, value] : coded.items())
-                json[key] = value;
-            std::cout << line(json) << std::endl;
-        } else {
-            printHuman(file, *outcome);
-            std::cout.flush();
-        }
-    }
+    for (const auto& file : options->files)
+        everyFileRead = proposeFor(pipeline, file, options->json) && everyFileRead;
     return everyFileRead ? 0 : 1;
 }
