@@ -1,6 +1,6 @@
 // Memory on hostile files: builds files that once took gigabytes (a WAV declaring a 1 Hz
 // sample rate, WAVs of other rates no recording has, a PNG just under the 120-megapixel
-// refusal limit, a large 32-bit bitmap with colour masks), runs the built lumaro-propose on
+// refusal limit, plain and interlaced, a large 32-bit bitmap with colour masks), runs the built lumaro-propose on
 // each in a child process of its own, and prints the child's peak resident memory against
 // the 600 MiB that no single file may pass. Each row also checks that the tool gave the
 // right kind of answer for the file, so a run that failed early cannot pass for a frugal
@@ -102,11 +102,13 @@ std::vector<Row> buildFiles(const fs::path& folder)
         rows.push_back({ "WAV " + std::to_string(rate) + " Hz, 65 535 samples, 2 channels",
             testing::pcmWav(folder / name, rate, 2, 65535), audio });
     }
-    const fs::path png = folder / "png-120mp.png";
-    if (testing::writeGreyPng(png, 12000, 9999, [](std::uint32_t y, std::uint8_t* row) {
-            std::fill_n(row, 12000, (y / 500) % 2 == 0 ? 0x00 : 0xff);
-        }))
-        rows.push_back({ "PNG 12000 x 9999 grey", png, image });
+    for (const bool interlaced : { false, true }) {
+        const fs::path png = folder / (interlaced ? "png-120mp-interlaced.png" : "png-120mp.png");
+        if (testing::writeGreyPng(png, 12000, 9999, [](std::uint32_t y, std::uint8_t* row) {
+                std::fill_n(row, 12000, (y / 500) % 2 == 0 ? 0x00 : 0xff);
+            }, interlaced))
+            rows.push_back({ interlaced ? "PNG 12000 x 9999 grey, interlaced" : "PNG 12000 x 9999 grey", png, image });
+    }
     testing::BmpPicture bitmap;
     bitmap.width = 8000;
     bitmap.height = 6000;

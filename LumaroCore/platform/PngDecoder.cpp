@@ -24,9 +24,26 @@ struct Decoding {
     std::uint64_t maxDecodedPixels = 0;
     png_uint_32 width = 0;
     png_uint_32 height = 0;
+    bool interlaced = false;
+    // An interlaced picture small enough is read whole; a larger one from its last pass.
+    bool whole = false;
     std::optional<RowScaler> scaler;
-    std::vector<std::uint8_t> rgba;
+    std::vector<std::uint8_t> rgba; // one row, or the whole picture when read whole
+    std::vector<png_bytep> rows;
     std::vector<std::uint8_t> rgb;
+
+    // One row of RGBA pixels, put on white and handed to the scaler `times` times.
+    void feed(const std::uint8_t* in, int times)
+    {
+        std::uint8_t* out = rgb.data();
+        for (png_uint_32 x = 0; x < width; ++x, in += 4, out += Bitmap::channels) {
+            const unsigned alpha = in[3];
+            for (int c = 0; c < Bitmap::channels; ++c)
+                out[c] = static_cast<std::uint8_t>((in[c] * alpha + 255 * (255 - alpha) + 127) / 255);
+        }
+        for (int i = 0; i < times; ++i)
+            scaler->addRow(rgb.data());
+    }
 };
 
 void readBytes(png_structp png, png_bytep out, size_t count)
@@ -53,10 +70,13 @@ bool readHeader(png_structp png, png_infop info, Decoding& decoding)
     png_read_info(png, info);
     decoding.width = png_get_image_width(png, info);
     decoding.height = png_get_image_height(png, info);
-    if (decoding.width == 0 || decoding.height == 0
-        || static_cast<std::uint64_t>(decoding.width) * decoding.height > decoding.maxDeclaredPixels
-        || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+    const std::uint64_t pixels = static_cast<std::uint64_t>(decoding.width) * decoding.height;
+    if (decoding.width == 0 || decoding.height == 0 || pixels > decoding.maxDeclaredPixels)
         return false;
+    decoding.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    decoding.whole = decoding.interlaced && pixels <= decoding.maxDecodedPixels;
+    if (decoding.whole)
+        (void)png_set_interlace_handling(png);
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -71,14 +91,37 @@ bool readRows(png_structp png, Decoding& decoding)
         return false;
     for (png_uint_32 y = 0; y < decoding.height; ++y) {
         png_read_row(png, decoding.rgba.data(), nullptr);
-        const std::uint8_t* in = decoding.rgba.data();
-        std::uint8_t* out = decoding.rgb.data();
-        for (png_uint_32 x = 0; x < decoding.width; ++x, in += 4, out += Bitmap::channels) {
-            const unsigned alpha = in[3];
-            for (int c = 0; c < Bitmap::channels; ++c)
-                out[c] = static_cast<std::uint8_t>((in[c] * alpha + 255 * (255 - alpha) + 127) / 255);
+        decoding.feed(decoding.rgba.data(), 1);
+    }
+    return true;
+}
+
+bool readWhole(png_structp png, Decoding& decoding)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_image(png, decoding.rows.data());
+    for (png_uint_32 y = 0; y < decoding.height; ++y)
+        decoding.feed(decoding.rows[y], 1);
+    return true;
+}
+
+// Adam7's last pass holds every odd row at full width: each stands for itself and the even
+// row above it, so a picture too large to hold whole never needs more than one row.
+bool readLastPass(png_structp png, Decoding& decoding)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    constexpr int lastPass = 6;
+    for (int pass = 0; pass <= lastPass; ++pass) {
+        const png_uint_32 rows = PNG_PASS_ROWS(decoding.height, pass);
+        if (PNG_PASS_COLS(decoding.width, pass) == 0)
+            continue;
+        for (png_uint_32 row = 0; row < rows; ++row) {
+            png_read_row(png, decoding.rgba.data(), nullptr);
+            if (pass == lastPass)
+                decoding.feed(decoding.rgba.data(), row + 1 == rows && decoding.height % 2 == 1 ? 3 : 2);
         }
-        decoding.scaler->addRow(decoding.rgb.data());
     }
     return true;
 }
@@ -87,11 +130,9 @@ bool readRows(png_structp png, Decoding& decoding)
 
 bool reads(std::span<const std::uint8_t> bytes)
 {
-    // The signature, then the header chunk: length, "IHDR", width, height, depth, colour
-    // type, compression, filter, interlace.
-    constexpr std::size_t interlaceAt = 8 + 8 + 12;
-    return bytes.size() > interlaceAt && std::memcmp(bytes.data(), signature, sizeof signature) == 0
-        && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0 && bytes[interlaceAt] == 0;
+    // The signature, then the header chunk's length and type.
+    return bytes.size() > 16 && std::memcmp(bytes.data(), signature, sizeof signature) == 0
+        && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0;
 }
 
 std::optional<Bitmap> decode(std::span<const std::uint8_t> bytes, std::uint64_t maxDeclaredPixels,
@@ -115,10 +156,22 @@ std::optional<Bitmap> decode(std::span<const std::uint8_t> bytes, std::uint64_t 
     decoding.maxDecodedPixels = maxDecodedPixels;
     if (!readHeader(png, info, decoding))
         return std::nullopt;
+    // The last pass is empty in a picture of one row.
+    if (decoding.interlaced && !decoding.whole && decoding.height < 2)
+        return std::nullopt;
     decoding.scaler.emplace(static_cast<int>(decoding.width), static_cast<int>(decoding.height), maxDecodedPixels);
-    decoding.rgba.resize(static_cast<std::size_t>(decoding.width) * 4);
+    const std::size_t rowBytes = static_cast<std::size_t>(decoding.width) * 4;
+    decoding.rgba.resize(decoding.whole ? rowBytes * decoding.height : rowBytes);
     decoding.rgb.resize(static_cast<std::size_t>(decoding.width) * Bitmap::channels);
-    if (!readRows(png, decoding))
+    if (decoding.whole) {
+        decoding.rows.resize(decoding.height);
+        for (png_uint_32 y = 0; y < decoding.height; ++y)
+            decoding.rows[y] = decoding.rgba.data() + rowBytes * y;
+    }
+    const bool read = decoding.whole ? readWhole(png, decoding)
+        : decoding.interlaced         ? readLastPass(png, decoding)
+                                      : readRows(png, decoding);
+    if (!read)
         return std::nullopt;
     return decoding.scaler->finish();
 }

@@ -238,21 +238,38 @@ TEST(ImageDecoder, ReadsEveryKindOfPng)
     }
 }
 
-TEST(ImageDecoder, ScalesAHugePngDownAsItsRowsCome)
+TEST(ImageDecoder, ScalesHugePngsDownAsTheirRowsCome)
 {
-    // 12,000 x 10,000 pixels, just under the refusal limit: black above the middle, white below.
+    // Just under the refusal limit, and a smaller one read whole when interlaced: black
+    // above the middle, white below, a grey band at the top.
     const testing::TemporaryFolder folder;
-    const auto file = folder / "immense.png";
-    ASSERT_TRUE(testing::writeGreyPng(file, 12000, 10000, [](std::uint32_t y, std::uint8_t* row) {
-        std::fill_n(row, 12000, y < 5000 ? 0x00 : 0xff);
-    }));
-    const auto bitmap = ImageDecoder::decode(bytesOf(file));
-    ASSERT_TRUE(bitmap.has_value());
-    ASSERT_TRUE(bitmap->isValid());
-    EXPECT_LE(static_cast<std::uint64_t>(bitmap->width) * bitmap->height, ImageDecoder::maxDecodedPixels);
-    EXPECT_NEAR(static_cast<double>(bitmap->width) / bitmap->height, 1.2, 0.01);
-    EXPECT_EQ(red(*bitmap, bitmap->width / 2, bitmap->height / 4), 0x00);
-    EXPECT_EQ(red(*bitmap, bitmap->width / 2, bitmap->height * 3 / 4), 0xff);
+    const struct {
+        const char* label;
+        std::uint32_t width;
+        std::uint32_t height;
+        bool interlaced;
+    } cases[] = {
+        { "12000 x 10000", 12000, 10000, false },
+        { "12000 x 10000, interlaced", 12000, 10000, true },
+        { "3001 x 2001, interlaced", 3001, 2001, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto file = folder / "immense.png";
+        const std::uint32_t height = c.height;
+        ASSERT_TRUE(testing::writeGreyPng(file, c.width, c.height, [&](std::uint32_t y, std::uint8_t* row) {
+            std::fill_n(row, c.width, y < height / 10 ? 0x80 : y < height / 2 ? 0x00 : 0xff);
+        }, c.interlaced));
+        const auto bitmap = ImageDecoder::decode(bytesOf(file));
+        ASSERT_TRUE(bitmap.has_value());
+        ASSERT_TRUE(bitmap->isValid());
+        EXPECT_LE(static_cast<std::uint64_t>(bitmap->width) * bitmap->height, ImageDecoder::maxDecodedPixels);
+        EXPECT_NEAR(static_cast<double>(bitmap->width) / bitmap->height, static_cast<double>(c.width) / c.height, 0.01);
+        EXPECT_EQ(red(*bitmap, bitmap->width / 2, bitmap->height / 20), 0x80);
+        EXPECT_EQ(red(*bitmap, bitmap->width / 2, bitmap->height / 4), 0x00);
+        EXPECT_EQ(red(*bitmap, bitmap->width - 1, bitmap->height * 3 / 4), 0xff);
+        EXPECT_EQ(red(*bitmap, 0, bitmap->height - 1), 0xff);
+    }
 }
 
 } // namespace

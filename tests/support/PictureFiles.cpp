@@ -99,7 +99,7 @@ std::vector<std::uint8_t> bmpBytes(const BmpPicture& picture)
 }
 
 bool writeGreyPng(const std::filesystem::path& file, std::uint32_t width, std::uint32_t height,
-    const std::function<void(std::uint32_t y, std::uint8_t* row)>& row)
+    const std::function<void(std::uint32_t y, std::uint8_t* row)>& row, bool interlaced)
 {
     std::ofstream out(file, std::ios::binary);
     const std::uint8_t signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
@@ -107,20 +107,17 @@ bool writeGreyPng(const std::filesystem::path& file, std::uint32_t width, std::u
     Bytes header;
     putBig32(header, width);
     putBig32(header, height);
-    header.insert(header.end(), { 8, 0, 0, 0, 0 }); // 8-bit grey, deflate, no filter, not interlaced
+    // 8-bit grey, deflate, no filter, interlaced or not.
+    header.insert(header.end(), { 8, 0, 0, 0, static_cast<std::uint8_t>(interlaced ? 1 : 0) });
     writeChunk(out, "IHDR", header);
 
     z_stream stream {};
     if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK)
         return false;
-    Bytes line(width + 1, 0); // filter byte 0, then the row
     Bytes compressed(1 << 20);
-    for (std::uint32_t y = 0; y <= height; ++y) {
-        const bool last = y == height;
-        if (!last)
-            row(y, line.data() + 1);
-        stream.next_in = last ? nullptr : line.data();
-        stream.avail_in = last ? 0 : static_cast<uInt>(line.size());
+    const auto compress = [&](const Bytes& data, bool last) {
+        stream.next_in = const_cast<Bytes::value_type*>(data.data());
+        stream.avail_in = static_cast<uInt>(data.size());
         int status = Z_OK;
         do {
             stream.next_out = compressed.data();
@@ -130,7 +127,28 @@ bool writeGreyPng(const std::filesystem::path& file, std::uint32_t width, std::u
             if (produced > 0)
                 writeChunk(out, "IDAT", Bytes(compressed.begin(), compressed.begin() + static_cast<std::ptrdiff_t>(produced)));
         } while (status != Z_STREAM_ERROR && (stream.avail_out == 0 || (last && status != Z_STREAM_END)));
+    };
+    // Adam7's passes: first row and column, and their steps; one pass of every pixel otherwise.
+    struct Pass {
+        std::uint32_t row, rowStep, column, columnStep;
+    };
+    const std::vector<Pass> passes = interlaced
+        ? std::vector<Pass> { { 0, 8, 0, 8 }, { 0, 8, 4, 8 }, { 4, 8, 0, 4 }, { 0, 4, 2, 4 }, { 2, 4, 0, 2 }, { 0, 2, 1, 2 },
+              { 1, 2, 0, 1 } }
+        : std::vector<Pass> { { 0, 1, 0, 1 } };
+    Bytes full(width);
+    for (const Pass& pass : passes) {
+        if (pass.column >= width)
+            continue;
+        for (std::uint32_t y = pass.row; y < height; y += pass.rowStep) {
+            row(y, full.data());
+            Bytes line { 0 }; // filter byte 0, then the pass's pixels of the row
+            for (std::uint32_t x = pass.column; x < width; x += pass.columnStep)
+                line.push_back(full[x]);
+            compress(line, false);
+        }
     }
+    compress({}, true);
     deflateEnd(&stream);
     writeChunk(out, "IEND", {});
     return static_cast<bool>(out);

@@ -28,8 +28,8 @@ struct BmpPicture {
 [[nodiscard]] std::vector<std::uint8_t> bmpBytes(const BmpPicture& picture);
 
 // An 8-bit grey PNG whose rows come from row(y, out) (width bytes each), compressed as
-// they are written.
+// they are written; interlaced (Adam7) when asked.
 [[nodiscard]] bool writeGreyPng(const std::filesystem::path& file, std::uint32_t width, std::uint32_t height,
-    const std::function<void(std::uint32_t y, std::uint8_t* row)>& row);
+    const std::function<void(std::uint32_t y, std::uint8_t* row)>& row, bool interlaced = false);
 
 } // namespace lumaro::testing
