@@ -1,11 +1,12 @@
 // Memory on hostile files: builds files that once took gigabytes (a WAV declaring a 1 Hz
 // sample rate, WAVs of other rates no recording has, a PNG just under the 120-megapixel
-// refusal limit, plain and interlaced, a large 32-bit bitmap with colour masks), runs the built lumaro-propose on
+// refusal limit, plain and interlaced, a WebP of that size, a large 32-bit bitmap with colour masks), runs the built lumaro-propose on
 // each in a child process of its own, and prints the child's peak resident memory against
 // the 600 MiB that no single file may pass. Each row also checks that the tool gave the
 // right kind of answer for the file, so a run that failed early cannot pass for a frugal
 // one; rows over the limit are reported, not failed. Build it with the dev preset: sanitizers multiply memory. The first argument, when
 // given, is the folder to build the files in (a temporary one otherwise).
+#include "support/ExternalTool.h"
 #include "support/MediaFixtures.h"
 #include "support/PictureFiles.h"
 #include "text/Json.h"
@@ -109,6 +110,10 @@ std::vector<Row> buildFiles(const fs::path& folder)
             }, interlaced))
             rows.push_back({ interlaced ? "PNG 12000 x 9999 grey, interlaced" : "PNG 12000 x 9999 grey", png, image });
     }
+    const fs::path webp = folder / "webp-120mp.webp";
+    if (testing::runTool({ testing::imageMagick(), "-size", "12000x9999", "xc:white", "-fill", "black", "-draw",
+            "rectangle 0,0 5999,4999", "-define", "webp:lossless=true", webp.string() }))
+        rows.push_back({ "WebP 12000 x 9999 lossless", webp, image });
     testing::BmpPicture bitmap;
     bitmap.width = 8000;
     bitmap.height = 6000;

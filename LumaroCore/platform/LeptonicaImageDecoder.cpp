@@ -3,6 +3,7 @@
 #include "platform/BitmapOrientation.h"
 #include "platform/BmpDecoder.h"
 #include "platform/PngDecoder.h"
+#include "platform/WebpDecoder.h"
 
 #include <leptonica/allheaders.h>
 #include <libheif/heif.h>
@@ -265,14 +266,19 @@ std::optional<Bitmap> decode(std::span<const std::uint8_t> bytes, int orientatio
             return std::nullopt;
         }
     }
-    // Leptonica decodes these whole (a 120-megapixel PNG would take gigabytes) or not at all
-    // (32-bit bitmaps with colour masks): our own decoders read them row by row.
+    // Leptonica decodes these whole and then copies them (a 120-megapixel PNG or WebP would
+    // take gigabytes), or not at all (32-bit bitmaps with colour masks): our own decoders
+    // read them row by row, or at their reduced size.
     if (PngDecoder::reads(bytes)) {
         auto bitmap = PngDecoder::decode(bytes, maxDeclaredPixels, maxDecodedPixels);
         return bitmap ? std::optional(orientedBitmap(std::move(*bitmap), orientation)) : std::nullopt;
     }
     if (BmpDecoder::reads(bytes)) {
         auto bitmap = BmpDecoder::decode(bytes, maxDeclaredPixels, maxDecodedPixels);
+        return bitmap ? std::optional(orientedBitmap(std::move(*bitmap), orientation)) : std::nullopt;
+    }
+    if (WebpDecoder::reads(bytes)) {
+        auto bitmap = WebpDecoder::decode(bytes, maxDeclaredPixels, maxDecodedPixels);
         return bitmap ? std::optional(orientedBitmap(std::move(*bitmap), orientation)) : std::nullopt;
     }
     return decodeWithLeptonica(bytes, orientation);

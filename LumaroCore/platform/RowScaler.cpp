@@ -5,12 +5,20 @@
 
 namespace lumaro {
 
-RowScaler::RowScaler(int width, int height, std::uint64_t maxPixels) : width_(width), height_(height)
+RowScaler::Size RowScaler::scaledSize(int width, int height, std::uint64_t maxPixels)
 {
     const double pixels = static_cast<double>(width) * static_cast<double>(height);
-    const double factor = pixels > static_cast<double>(maxPixels) ? std::sqrt(static_cast<double>(maxPixels) / pixels) : 1.0;
-    out_.width = factor < 1.0 ? std::max(1, static_cast<int>(width * factor)) : width;
-    out_.height = factor < 1.0 ? std::max(1, static_cast<int>(height * factor)) : height;
+    if (pixels <= static_cast<double>(maxPixels))
+        return { width, height };
+    const double factor = std::sqrt(static_cast<double>(maxPixels) / pixels);
+    return { std::max(1, static_cast<int>(width * factor)), std::max(1, static_cast<int>(height * factor)) };
+}
+
+RowScaler::RowScaler(int width, int height, std::uint64_t maxPixels) : width_(width), height_(height)
+{
+    const Size size = scaledSize(width, height, maxPixels);
+    out_.width = size.width;
+    out_.height = size.height;
     out_.pixels.assign(static_cast<std::size_t>(out_.width) * static_cast<std::size_t>(out_.height) * Bitmap::channels, 0xff);
     columnOf_.resize(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)

@@ -13,7 +13,15 @@ namespace lumaro {
 
 class RowScaler {
 public:
-    // Width and height are positive; the output keeps their proportions within maxPixels.
+    struct Size {
+        int width = 0;
+        int height = 0;
+    };
+    // The size a picture of width x height is scaled to: its own within maxPixels, else the
+    // largest of its proportions within them.
+    [[nodiscard]] static Size scaledSize(int width, int height, std::uint64_t maxPixels);
+
+    // Width and height are positive; the output has scaledSize.
     RowScaler(int width, int height, std::uint64_t maxPixels);
 
     [[nodiscard]] int outputWidth() const { return out_.width; }

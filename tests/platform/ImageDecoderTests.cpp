@@ -91,6 +91,7 @@ TEST(ImageDecoder, ScalesLargePicturesDownButKeepsTallScreenshots)
         int height;
     } cases[] = {
         { "grand.png", "9000x5000", 0, 0 },
+        { "grand.webp", "9000x5000", 0, 0 },
         { "grand.jpg", "9000x5000", 4500, 2500 },
         { "defilement.png", "1440x16000", 1440, 16000 },
     };
@@ -114,11 +115,14 @@ TEST(ImageDecoder, ScalesLargePicturesDownButKeepsTallScreenshots)
 TEST(ImageDecoder, PutsTransparencyOnWhiteAndAppliesOrientation)
 {
     const testing::TemporaryFolder folder;
-    const auto transparent = folder / "transparent.png";
-    ASSERT_TRUE(testing::runTool({ testing::imageMagick(), "-size", "20x10", "xc:none", transparent.string() }));
-    const auto flat = ImageDecoder::decode(bytesOf(transparent));
-    ASSERT_TRUE(flat.has_value());
-    EXPECT_EQ(red(*flat, 5, 5), 0xff);
+    for (const char* name : { "transparent.png", "transparent.webp" }) {
+        SCOPED_TRACE(name);
+        const auto transparent = folder / name;
+        ASSERT_TRUE(testing::runTool({ testing::imageMagick(), "-size", "20x10", "xc:none", transparent.string() }));
+        const auto flat = ImageDecoder::decode(bytesOf(transparent));
+        ASSERT_TRUE(flat.has_value());
+        EXPECT_EQ(red(*flat, 5, 5), 0xff);
+    }
 
     // Left half black, right half white, 40 x 20; orientation 6 turns it a quarter clockwise.
     const auto halves = folder / "moities.png";
