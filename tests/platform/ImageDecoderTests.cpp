@@ -186,6 +186,31 @@ TEST(ImageDecoder, PutsBitmapTransparencyOnWhiteUnlessNoPixelHasAny)
     EXPECT_EQ(red(*unused, 2, 2), 0x00);
 }
 
+TEST(ImageDecoder, TurnsPicturesOfOurOwnReadersUprightForEachOrientation)
+{
+    // 4 x 2, red in the top left corner: where it lands tells the turn or flip.
+    testing::BmpPicture picture;
+    picture.width = 4;
+    picture.height = 2;
+    picture.pixel = [](int x, int y) { return x == 0 && y == 0 ? testing::Rgba { 255, 0, 0, 255 } : testing::Rgba { 255, 255, 255, 255 }; };
+    const auto bytes = testing::bmpBytes(picture);
+    const struct {
+        int orientation;
+        int width;
+        int x;
+        int y;
+    } cases[] = { { 1, 4, 0, 0 }, { 2, 4, 3, 0 }, { 3, 4, 3, 1 }, { 4, 4, 0, 1 }, { 5, 2, 0, 0 }, { 6, 2, 1, 0 },
+        { 7, 2, 1, 3 }, { 8, 2, 0, 3 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const auto bitmap = ImageDecoder::decode(bytes, c.orientation);
+        ASSERT_TRUE(bitmap.has_value());
+        EXPECT_EQ(bitmap->width, c.width);
+        EXPECT_EQ(bitmap->height, 8 / c.width);
+        EXPECT_EQ(rgbAt(*bitmap, c.x, c.y), (testing::Rgba { 255, 0, 0, 255 }));
+    }
+}
+
 TEST(ImageDecoder, RefusesDamagedBitmaps)
 {
     const auto bytes = testing::bmpBytes({});
