@@ -134,6 +134,11 @@ std::optional<std::vector<std::uint8_t>> firstGifFrame(std::span<const std::uint
         } else if (kind == 0x2C) { // image: descriptor, local colours, code size, sub-blocks
             if (bytes.size() - at < 11)
                 return std::nullopt;
+            // The decoder allocates the frame's declared size at once, whatever the data holds.
+            const auto frameWidth = static_cast<std::uint64_t>(bytes[at + 5] | bytes[at + 6] << 8);
+            const auto frameHeight = static_cast<std::uint64_t>(bytes[at + 7] | bytes[at + 8] << 8);
+            if (tooLarge(frameWidth, frameHeight))
+                return std::nullopt;
             at += 10 + colorTableBytes(bytes[at + 9]) + 1;
             if (!skipSubBlocks())
                 return std::nullopt;

@@ -126,6 +126,26 @@ bool readLastPass(png_structp png, Decoding& decoding)
     return true;
 }
 
+// Whether every chunk up to the end chunk lies inside the bytes. libpng allocates a chunk's
+// declared length before reading it, so a few bytes declaring a gigabyte of text would take
+// a gigabyte; nothing in a file can be longer than the file.
+bool chunksFit(std::span<const std::uint8_t> bytes)
+{
+    std::size_t at = sizeof signature;
+    while (bytes.size() - at >= 12) {
+        const std::uint32_t length = static_cast<std::uint32_t>(bytes[at]) << 24
+            | static_cast<std::uint32_t>(bytes[at + 1]) << 16 | static_cast<std::uint32_t>(bytes[at + 2]) << 8
+            | bytes[at + 3];
+        if (length > bytes.size() - at - 12)
+            return false;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    // Cut short: libpng reads what is there and fails where it ends.
+    return true;
+}
+
 } // namespace
 
 bool reads(std::span<const std::uint8_t> bytes)
@@ -138,6 +158,8 @@ bool reads(std::span<const std::uint8_t> bytes)
 std::optional<Bitmap> decode(std::span<const std::uint8_t> bytes, std::uint64_t maxDeclaredPixels,
     std::uint64_t maxDecodedPixels)
 {
+    if (!chunksFit(bytes))
+        return std::nullopt;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &fail, &ignore);
     if (png == nullptr)
         return std::nullopt;
