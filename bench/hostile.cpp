@@ -1,6 +1,6 @@
 // Memory on hostile files: builds files that once took gigabytes (a WAV declaring a 1 Hz
 // sample rate, WAVs of other rates no recording has, a PNG just under the 120-megapixel
-// refusal limit, plain and interlaced, a WebP of that size, a large 32-bit bitmap with colour masks), runs the built lumaro-propose on
+// refusal limit, plain and interlaced, a WebP and a TIFF of that size, a large 32-bit bitmap with colour masks), runs the built lumaro-propose on
 // each in a child process of its own, and prints the child's peak resident memory against
 // the 600 MiB that no single file may pass. Each row also checks that the tool gave the
 // right kind of answer for the file, so a run that failed early cannot pass for a frugal
@@ -110,10 +110,18 @@ std::vector<Row> buildFiles(const fs::path& folder)
             }, interlaced))
             rows.push_back({ interlaced ? "PNG 12000 x 9999 grey, interlaced" : "PNG 12000 x 9999 grey", png, image });
     }
-    const fs::path webp = folder / "webp-120mp.webp";
-    if (testing::runTool({ testing::imageMagick(), "-size", "12000x9999", "xc:white", "-fill", "black", "-draw",
-            "rectangle 0,0 5999,4999", "-define", "webp:lossless=true", webp.string() }))
-        rows.push_back({ "WebP 12000 x 9999 lossless", webp, image });
+    // ImageMagick's default resource policy is too small for pictures of this size.
+    const std::vector<std::string> magick { testing::imageMagick(), "-limit", "memory", "3GiB", "-limit", "map", "3GiB",
+        "-limit", "disk", "4GiB", "-size", "12000x9999", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 5999,4999" };
+    const auto withMagick = [&](const std::string& label, const fs::path& file, std::vector<std::string> options) {
+        std::vector<std::string> command = magick;
+        command.insert(command.end(), options.begin(), options.end());
+        command.push_back(file.string());
+        if (testing::runTool(command))
+            rows.push_back({ label, file, image });
+    };
+    withMagick("WebP 12000 x 9999 lossless", folder / "webp-120mp.webp", { "-define", "webp:lossless=true" });
+    withMagick("TIFF 12000 x 9999 RGB, deflate", folder / "tiff-120mp.tiff", { "-compress", "zip", "-type", "TrueColor" });
     testing::BmpPicture bitmap;
     bitmap.width = 8000;
     bitmap.height = 6000;

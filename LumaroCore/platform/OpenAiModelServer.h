@@ -3,7 +3,8 @@
 // for an answer. Only loopback endpoints are used (127.0.0.0/8, ::1, and the name localhost
 // when it resolves to them alone); the connection is checked again as it is opened. No proxy,
 // http only, no redirects, bounded responses; models the server relays to another machine are
-// refused.
+// refused. The address is checked by LoopbackEndpoint and each request made by
+// ModelServerTransfer; this class speaks the API and reads its answers.
 #pragma once
 
 #include "platform/ContinuousClock.h"
