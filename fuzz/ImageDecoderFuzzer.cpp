@@ -1,4 +1,4 @@
-// Picture decoding (our PNG and bitmap readers, leptonica, libheif for HEIC) of arbitrary
+// Picture decoding (our PNG, bitmap and TIFF readers, libwebp, leptonica, libheif) of arbitrary
 // bytes, as the image reader decodes every picture before recognition; the first byte is the
 // EXIF orientation to apply.
 #include "FuzzSupport.h"

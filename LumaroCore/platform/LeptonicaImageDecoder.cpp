@@ -3,6 +3,7 @@
 #include "platform/BitmapOrientation.h"
 #include "platform/BmpDecoder.h"
 #include "platform/PngDecoder.h"
+#include "platform/TiffDecoder.h"
 #include "platform/WebpDecoder.h"
 
 #include <leptonica/allheaders.h>
@@ -271,7 +272,7 @@ std::optional<Bitmap> decode(std::span<const std::uint8_t> bytes, int orientatio
             return std::nullopt;
         }
     }
-    // Leptonica decodes these whole and then copies them (a 120-megapixel PNG or WebP would
+    // Leptonica decodes these whole and then copies them (a 120-megapixel PNG, TIFF or WebP would
     // take gigabytes), or not at all (32-bit bitmaps with colour masks): our own decoders
     // read them row by row, or at their reduced size.
     if (PngDecoder::reads(bytes)) {
@@ -280,6 +281,10 @@ std::optional<Bitmap> decode(std::span<const std::uint8_t> bytes, int orientatio
     }
     if (BmpDecoder::reads(bytes)) {
         auto bitmap = BmpDecoder::decode(bytes, maxDeclaredPixels, maxDecodedPixels);
+        return bitmap ? std::optional(orientedBitmap(std::move(*bitmap), orientation)) : std::nullopt;
+    }
+    if (TiffDecoder::reads(bytes)) {
+        auto bitmap = TiffDecoder::decode(bytes, maxDeclaredPixels, maxDecodedPixels);
         return bitmap ? std::optional(orientedBitmap(std::move(*bitmap), orientation)) : std::nullopt;
     }
     if (WebpDecoder::reads(bytes)) {

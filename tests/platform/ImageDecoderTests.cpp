@@ -92,6 +92,7 @@ TEST(ImageDecoder, ScalesLargePicturesDownButKeepsTallScreenshots)
     } cases[] = {
         { "grand.png", "9000x5000", 0, 0 },
         { "grand.webp", "9000x5000", 0, 0 },
+        { "grand.tiff", "9000x5000", 0, 0 },
         { "grand.jpg", "9000x5000", 4500, 2500 },
         { "defilement.png", "1440x16000", 1440, 16000 },
     };
@@ -264,6 +265,46 @@ TEST(ImageDecoder, ReadsEveryKindOfPng)
         EXPECT_EQ(bitmap->height, 20);
         EXPECT_EQ(red(*bitmap, 5, 10), 0x00);
         EXPECT_EQ(red(*bitmap, 30, 10), 0xff);
+    }
+}
+
+TEST(ImageDecoder, ReadsEveryKindOfTiff)
+{
+    // Left half black, right half white; where asked, the top right corner see-through.
+    const testing::TemporaryFolder folder;
+    const std::vector<std::string> seeThrough { "-alpha", "set", "-region", "5x5+35+0", "-alpha", "transparent", "+region" };
+    const struct {
+        const char* label;
+        std::vector<std::string> options;
+        bool transparentCorner;
+    } cases[] = {
+        { "RGB", { "-type", "TrueColor" }, false },
+        { "RGB with alpha", { "-type", "TrueColorAlpha" }, true },
+        { "grey", { "-type", "Grayscale", "-depth", "8" }, false },
+        { "grey with alpha", { "-type", "GrayscaleAlpha", "-depth", "8" }, true },
+        { "grey, min is white", { "-type", "Grayscale", "-depth", "8", "-define", "tiff:photometric=min-is-white" }, false },
+        { "one bit", { "-type", "Bilevel" }, false },
+        { "palette", { "-type", "Palette" }, false },
+        { "16 bits", { "-type", "TrueColor", "-depth", "16" }, false },
+        { "LZW, predictor", { "-type", "TrueColor", "-compress", "LZW", "-define", "tiff:predictor=2" }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto file = folder / "moities.tiff";
+        std::vector<std::string> command { testing::imageMagick(), "-size", "40x20", "xc:white", "-fill", "black", "-draw",
+            "rectangle 0,0 19,19" };
+        if (c.transparentCorner)
+            command.insert(command.end(), seeThrough.begin(), seeThrough.end());
+        command.insert(command.end(), c.options.begin(), c.options.end());
+        command.push_back(file.string());
+        ASSERT_TRUE(testing::runTool(command));
+        const auto bitmap = ImageDecoder::decode(bytesOf(file));
+        ASSERT_TRUE(bitmap.has_value());
+        EXPECT_EQ(bitmap->width, 40);
+        EXPECT_EQ(bitmap->height, 20);
+        EXPECT_EQ(red(*bitmap, 5, 10), 0x00);
+        EXPECT_EQ(red(*bitmap, 30, 10), 0xff);
+        EXPECT_EQ(red(*bitmap, 37, 2), 0xff);
     }
 }
 
