@@ -3,10 +3,9 @@
 // BMP through leptonica, HEIC through libheif) into RGB pixels for recognition. Pictures
 // whose header declares more than maxDeclaredPixels are refused before decoding; larger
 // decoded pictures than maxDecodedPixels are scaled down (PNG, BMP and TIFF as their rows
-// come, WebP and JPEG while
-// decoding, palette pictures sampled before they widen), so a hostile file cannot exhaust memory,
-// while a tall scrolling screenshot keeps its resolution. Transparent parts are put on
-// white. Nothing here throws.
+// come, WebP and JPEG while decoding, palette pictures sampled before they widen), so a
+// hostile file cannot exhaust memory, while a tall scrolling screenshot keeps its
+// resolution. Transparent parts are put on white. Nothing here throws.
 #pragma once
 
 #include "platform/Bitmap.h"
