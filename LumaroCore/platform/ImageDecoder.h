@@ -1,4 +1,4 @@
-// Decodes image files held in memory (PNG, 16/24/32-bit BMP and 8-bit grey or RGB TIFF row
+// Decodes image files held in memory (PNG, 16/24/32-bit BMP and grey or RGB TIFF row
 // by row through our own readers, WebP through libwebp, JPEG, GIF, other TIFF and palette
 // BMP through leptonica, HEIC through libheif) into RGB pixels for recognition. Pictures
 // whose header declares more than maxDeclaredPixels are refused before decoding; larger

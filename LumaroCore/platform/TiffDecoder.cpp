@@ -84,6 +84,7 @@ struct Layout {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint16_t samples = 1;
+    std::uint16_t bits = 8;     // 8 or 16 a sample
     bool colour = false;
     bool inverted = false;      // min-is-white grey
     bool alpha = false;         // the sample after the colour ones
@@ -93,13 +94,12 @@ struct Layout {
 std::optional<Layout> layoutOf(TIFF* tiff)
 {
     Layout layout;
-    std::uint16_t bits = 1;
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     std::uint16_t photometric = 0;
     if (TIFFIsTiled(tiff) || !TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &layout.width)
         || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &layout.height) || !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
         return std::nullopt;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &layout.bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &layout.samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     std::uint16_t extraCount = 0;
@@ -109,7 +109,7 @@ std::optional<Layout> layoutOf(TIFF* tiff)
     layout.inverted = photometric == PHOTOMETRIC_MINISWHITE;
     const std::uint16_t colourSamples = layout.colour ? 3 : 1;
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
-    if (bits != 8 || planar != PLANARCONFIG_CONTIG || (!grey && !layout.colour) || layout.width == 0 || layout.height == 0
+    if ((layout.bits != 8 && layout.bits != 16) || planar != PLANARCONFIG_CONTIG || (!grey && !layout.colour) || layout.width == 0 || layout.height == 0
         || layout.samples < colourSamples || layout.samples > colourSamples + 1)
         return std::nullopt;
     layout.alpha = layout.samples == colourSamples + 1 && extraCount == 1 && extraKinds != nullptr
@@ -118,16 +118,27 @@ std::optional<Layout> layoutOf(TIFF* tiff)
     return layout;
 }
 
-// One row of samples as RGB on white.
-void toRgb(const Layout& layout, const std::uint8_t* in, std::uint8_t* out)
+// Sample i of a row, in 8 bits; libtiff gives 16-bit samples in the machine's byte order.
+unsigned sampleAt(const Layout& layout, const std::uint8_t* row, std::size_t i)
 {
-    for (std::uint32_t x = 0; x < layout.width; ++x, in += layout.samples, out += Bitmap::channels) {
+    if (layout.bits == 8)
+        return row[i];
+    std::uint16_t wide = 0;
+    std::memcpy(&wide, row + 2 * i, sizeof wide);
+    return wide >> 8;
+}
+
+// One row of samples as RGB on white.
+void toRgb(const Layout& layout, const std::uint8_t* row, std::uint8_t* out)
+{
+    for (std::uint32_t x = 0; x < layout.width; ++x, out += Bitmap::channels) {
+        const std::size_t first = static_cast<std::size_t>(x) * layout.samples;
         for (int c = 0; c < Bitmap::channels; ++c) {
-            unsigned value = in[layout.colour ? c : 0];
+            unsigned value = sampleAt(layout, row, first + (layout.colour ? static_cast<std::size_t>(c) : 0));
             if (layout.inverted)
                 value = 255 - value;
             if (layout.alpha) {
-                const unsigned a = in[layout.colour ? 3 : 1];
+                const unsigned a = sampleAt(layout, row, first + (layout.colour ? 3 : 1));
                 value = layout.premultiplied ? std::min(255u, value + 255 - a) : (value * a + 255 * (255 - a) + 127) / 255;
             }
             out[c] = static_cast<std::uint8_t>(value);
@@ -153,7 +164,7 @@ std::optional<Bitmap> decode(std::span<const std::uint8_t> bytes, std::uint64_t 
     if (!layout || static_cast<std::uint64_t>(layout->width) * layout->height > maxDeclaredPixels)
         return std::nullopt;
     const tmsize_t lineBytes = TIFFScanlineSize(tiff.get());
-    if (lineBytes < static_cast<tmsize_t>(layout->width) * layout->samples)
+    if (lineBytes < static_cast<tmsize_t>(layout->width) * layout->samples * (layout->bits / 8))
         return std::nullopt;
     std::vector<std::uint8_t> line(static_cast<std::size_t>(lineBytes));
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(layout->width) * Bitmap::channels);

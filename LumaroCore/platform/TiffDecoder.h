@@ -1,7 +1,7 @@
-// TIFF pictures of 8-bit grey or RGB samples in strips (with or without alpha), read one
-// row at a time through libtiff and scaled down as the rows come, so a picture of a hundred
-// million pixels never sits in memory whole. Other kinds (tiles, palettes, one-bit scans,
-// 16-bit samples, YCbCr, CMYK) are left to the general decoder.
+// TIFF pictures of 8- or 16-bit grey or RGB samples in strips (with or without alpha), read
+// one row at a time through libtiff and scaled down as the rows come, so a picture of a
+// hundred million pixels never sits in memory whole. Other kinds (tiles, palettes, one-bit
+// scans, YCbCr, CMYK) are left to the general decoder.
 #pragma once
 
 #include "platform/Bitmap.h"
