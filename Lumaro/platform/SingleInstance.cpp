@@ -60,8 +60,8 @@ bool SingleInstance::askOwnerToShowMenuWindow() const
     const auto reply = bus_.call(call, QDBus::BlockWithGui, askTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
-    const QDBusError error(reply);
-    if (error.type() == QDBusError::ServiceUnknown || error.type() == QDBusError::NameHasNoOwner)
+    // The bus's own answer when nobody owns the name any more.
+    if (QDBusError(reply).type() == QDBusError::ServiceUnknown)
         return false;
     // The owner is there but did not answer: it still runs the application.
     return true;
