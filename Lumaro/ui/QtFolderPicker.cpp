@@ -7,7 +7,8 @@
 
 namespace lumaro {
 
-std::optional<std::filesystem::path> QtFolderPicker::chooseFolder(const std::optional<std::filesystem::path>& startingAt)
+std::optional<std::filesystem::path> QtFolderPicker::chooseFolder(
+    const std::optional<std::filesystem::path>& startingAt)
 {
     // An instance rather than getExistingDirectory, which offers no way to name the accept button.
     QFileDialog dialog(parent_, QString::fromStdString(message()));

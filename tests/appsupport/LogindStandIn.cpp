@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 
 #include <stdexcept>
+#include <utility>
 
 namespace lumaro::testing {
 namespace {
