@@ -29,6 +29,9 @@ namespace lumaro {
 namespace {
 
 constexpr std::size_t maxLogLine = 4096;
+// Per file: a worker that prints without end must not flood the log, nor hold up the wait.
+constexpr int maxLogLinesPerFile = 1000;
+constexpr std::size_t maxErrorBytesPerRead = 1024 * 1024;
 constexpr std::string_view workerName = "lumaro-reader";
 
 // The worker's environment: ours, except that in sanitizer builds the leak checker is off
@@ -77,6 +80,7 @@ struct ReaderProcess::State {
     std::int64_t nextId = 1;
     bool startFailureLogged = false;
     std::string errorLine;
+    int logLinesLeft = maxLogLinesPerFile;
 
     void log(std::string_view line) const
     {
@@ -91,7 +95,11 @@ struct ReaderProcess::State {
     {
         for (const char c : bytes) {
             if (c == '\n' || errorLine.size() >= maxLogLine) {
-                log(std::string(workerName) + ": " + text::repairedUtf8(errorLine));
+                if (logLinesLeft > 0)
+                    log(std::string(workerName) + ": " + text::repairedUtf8(errorLine));
+                else if (logLinesLeft == 0)
+                    log(std::string(workerName) + ": further output for this file dropped");
+                --logLinesLeft;
                 errorLine.clear();
                 if (c == '\n')
                     continue;
@@ -100,18 +108,18 @@ struct ReaderProcess::State {
         }
     }
 
-    // Reads what is there without waiting; false at end of file or on an error.
+    // Reads what is there, up to a bound, without waiting; false at end of file or on an error.
     bool drainErrors()
     {
         std::array<char, 65536> buffer;
-        for (;;) {
+        for (std::size_t taken = 0; taken < maxErrorBytesPerRead;) {
             const ssize_t got = ::read(worker->errors(), buffer.data(), buffer.size());
-            if (got > 0) {
-                takeErrors(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-                continue;
-            }
-            return got < 0 && (errno == EAGAIN || errno == EINTR);
+            if (got <= 0)
+                return got < 0 && (errno == EAGAIN || errno == EINTR);
+            takeErrors(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+            taken += static_cast<std::size_t>(got);
         }
+        return true;
     }
 
     bool start()
@@ -142,8 +150,9 @@ struct ReaderProcess::State {
     {
         if (!worker)
             return;
-        drainErrors();
+        // Killed first: a worker that prints without end would never let the drain finish.
         const std::string ended = worker->stop();
+        drainErrors();
         worker.reset();
         if (!errorLine.empty())
             takeErrors("\n");
@@ -270,6 +279,7 @@ ContentSummary ReaderProcess::summarize(const std::filesystem::path& url, std::s
     if (stop.stop_requested())
         throw CancellationError();
     State& state = *state_;
+    state.logLinesLeft = maxLogLinesPerFile;
     state.dropStaleWorker();
     if (!state.worker && !state.start())
         throw SummarizerError::unreadable(url);

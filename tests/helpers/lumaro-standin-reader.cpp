@@ -3,7 +3,8 @@
 // "memory" runs out of a small address-space limit, "cpu" is killed by a CPU-time limit,
 // "hang" never answers, "flood" writes an endless answer line, "stranger" answers another
 // id, "garbage" answers a line that is not JSON, "twice" answers two lines, "exit" ends
-// without answering and "noisy" writes a megabyte to standard error before answering. Any
+// without answering, "chatter" writes to standard error without end, and "noisy" writes a
+// megabyte to standard error before answering. Any
 // other file gets a summary whose first line names the stand-in's process id.
 #include <nlohmann/json.hpp>
 
@@ -61,6 +62,9 @@ void limit(int resource, rlim_t value, rlim_t hard)
         std::cout << line << '\n' << line << '\n' << std::flush;
     } else if (name.starts_with("exit")) {
         std::exit(0);
+    } else if (name.starts_with("chatter")) {
+        for (;;)
+            std::cerr << "stand-in: chatter\n";
     }
     // "hang", and whatever comes after a wrong answer: wait to be killed.
     std::cerr << "stand-in: hanging" << std::endl;
@@ -79,8 +83,8 @@ int main()
         const std::string path = request.value("path", std::string());
         const std::string name = path.substr(path.find_last_of('/') + 1);
         if (name.starts_with("noisy")) {
-            for (int i = 0; i < 16 * 1024; ++i)
-                std::cerr << "stand-in: noise " << std::string(50, '-') << '\n';
+            for (int i = 0; i < 200; ++i)
+                std::cerr << "stand-in: noise " << std::string(5000, '-') << '\n';
             std::cerr << "stand-in: done" << std::endl;
         } else if (!name.starts_with("file")) {
             misbehave(name, id);

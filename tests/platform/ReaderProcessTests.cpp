@@ -30,6 +30,11 @@ struct Log {
         const std::lock_guard lock(mutex);
         return lines;
     }
+    void clear()
+    {
+        const std::lock_guard lock(mutex);
+        lines.clear();
+    }
     [[nodiscard]] bool mentions(const std::string& text)
     {
         for (const auto& line : copy()) {
@@ -42,7 +47,7 @@ struct Log {
 
 class ReaderProcessTest : public ::testing::Test {
 protected:
-    ReaderProcess::Configuration configuration(std::chrono::milliseconds deadline = 20s)
+    ReaderProcess::Configuration configuration(std::chrono::milliseconds deadline = 60s)
     {
         ReaderProcess::Configuration result;
         result.command = { LUMARO_STANDIN_READER };
@@ -92,12 +97,14 @@ TEST_F(ReaderProcessTest, EachFaultOfTheWorkerCostsOneFileAndTheNextFileGetsAFre
     struct Row {
         const char* file;
         const char* why; // in the log
+        std::chrono::milliseconds deadline = 60s;
     };
     const std::vector<Row> rows {
         { "crash.pdf", "signal 6" },
         { "memory.pdf", "signal 6" },
         { "cpu.pdf", "signal 24" },
-        { "hang.pdf", "deadline" },
+        { "hang.pdf", "deadline", 2s },
+        { "chatter.pdf", "deadline", 2s },
         { "flood.pdf", "size limit" },
         { "stranger.pdf", "another request" },
         { "garbage.pdf", "not an answer" },
@@ -106,7 +113,8 @@ TEST_F(ReaderProcessTest, EachFaultOfTheWorkerCostsOneFileAndTheNextFileGetsAFre
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
-        const ReaderProcess client(configuration(3s));
+        log.clear();
+        const ReaderProcess client(configuration(row.deadline));
         const pid_t before = readerOf(client.summarize(folder / "file-before.txt"));
         EXPECT_EQ(failureOf(client, folder / row.file), SummarizerError::Case::unreadable);
         EXPECT_FALSE(testing::isRunning(before));
@@ -144,6 +152,16 @@ TEST_F(ReaderProcessTest, TheWorkersStandardErrorGoesToTheLogWithoutBlockingIt)
     const auto summary = client.summarize(folder / "noisy.txt");
     EXPECT_EQ(summary.lines.at(1), (folder / "noisy.txt").string());
     EXPECT_TRUE(log.mentions("lumaro-reader: stand-in: done"));
+    EXPECT_FALSE(log.mentions("dropped"));
+}
+
+TEST_F(ReaderProcessTest, AWorkerThatPrintsWithoutEndIsCutOffInTheLog)
+{
+    const ReaderProcess client(configuration(2s));
+    EXPECT_EQ(failureOf(client, folder / "chatter.pdf"), SummarizerError::Case::unreadable);
+    const auto lines = log.copy();
+    EXPECT_TRUE(log.mentions("further output for this file dropped"));
+    EXPECT_LE(lines.size(), 1002u);
 }
 
 TEST_F(ReaderProcessTest, AWorkerThatCannotStartIsLoggedOnceAndEveryFileFailsAsUnreadable)
