@@ -42,7 +42,7 @@ AppModel::CommitOutcome AppModel::commitRename(const Proposal& proposal, const s
 
     RenameResult result;
     try {
-        result = renamer.rename(proposal.url, baseName, proposal.identity, true);
+        result = renamer.rename(proposal.url, baseName, proposal.identity, Renamer::Marking::markRenamed);
     } catch (const RenameError& error) {
         if (error.errorCase() == RenameError::Case::unchanged) {
             context_.remove(record);
