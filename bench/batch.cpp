@@ -39,14 +39,14 @@ constexpr int fileCount = 10000;
 constexpr int markedEvery = 20;
 constexpr int subfolderCount = 5;
 
-const std::array<const char*, 8> subjects = { "Facture d'électricité", "Compte rendu de réunion",
-    "Bulletin de salaire", "Devis de travaux", "Relevé de compte", "Invitation au séminaire",
-    "Programme du voyage", "Contrat de location" };
+const std::array<const char*, 8> subjects
+    = { "Facture d'électricité", "Compte rendu de réunion", "Bulletin de salaire", "Devis de travaux",
+          "Relevé de compte", "Invitation au séminaire", "Programme du voyage", "Contrat de location" };
 
 std::string letter(int i)
 {
-    return std::string(subjects[static_cast<std::size_t>(i) % subjects.size()]) + " numéro " + std::to_string(i)
-        + "\nMadame, Monsieur, veuillez trouver ci-joint le document demandé.\nMontant : "
+    return std::string(subjects[static_cast<std::size_t>(i) % subjects.size()]) + " numéro "
+        + std::to_string(i) + "\nMadame, Monsieur, veuillez trouver ci-joint le document demandé.\nMontant : "
         + std::to_string(100 + i) + ",00 EUR\nFait à Lyon, le 12/03/2026\n";
 }
 
@@ -63,7 +63,8 @@ std::vector<fs::path> generate(const fs::path& folder)
         const fs::path file = folder / name;
         std::ofstream(file, std::ios::binary) << letter(i);
         if (i % markedEvery == 0)
-            ProcessedMarker::write(file, ProcessedMarker::State::renamed, name, std::chrono::system_clock::now());
+            ProcessedMarker::write(
+                file, ProcessedMarker::State::renamed, name, std::chrono::system_clock::now());
         else
             candidates.push_back(file);
     }
@@ -72,14 +73,16 @@ std::vector<fs::path> generate(const fs::path& folder)
 
 double inProcessFilesPerSecond(const std::vector<fs::path>& files, std::size_t& proposals)
 {
-    const NamingPipeline pipeline(nullptr, std::string(NameTemplate::defaultPattern), "fr_FR", NamingPolicy { 60, 255 });
+    const NamingPipeline pipeline(
+        nullptr, std::string(NameTemplate::defaultPattern), "fr_FR", NamingPolicy { 60, 255 });
     (void)pipeline.propose(files.front()); // the engines come up before the clock starts
     const auto start = ContinuousClock::now();
     for (const auto& file : files) {
         if (pipeline.propose(file).asProposal())
             ++proposals;
     }
-    return static_cast<double>(files.size()) / std::chrono::duration<double>(ContinuousClock::now() - start).count();
+    return static_cast<double>(files.size())
+        / std::chrono::duration<double>(ContinuousClock::now() - start).count();
 }
 
 double secondsSince(ContinuousClock::time_point start)
@@ -138,19 +141,22 @@ int main(int argc, char** argv)
         && batch->subfolders() == subfolderCount;
     const bool analysed = batch->items().size() == candidates.size() && batch->noTitle() == 0
         && !batch->items().empty() && batch->items().front().proposal.url == candidates.front();
-    std::printf("batch   list and classify %d entries in %.1f ms\n", fileCount + subfolderCount, sortingSeconds * 1000);
-    std::printf("batch   analysis of %zu candidates through the worker in %.2f s, %.1f files/s\n", candidates.size(),
-        analysisSeconds, static_cast<double>(candidates.size()) / analysisSeconds);
+    std::printf("batch   list and classify %d entries in %.1f ms\n", fileCount + subfolderCount,
+        sortingSeconds * 1000);
+    std::printf("batch   analysis of %zu candidates through the worker in %.2f s, %.1f files/s\n",
+        candidates.size(), analysisSeconds, static_cast<double>(candidates.size()) / analysisSeconds);
     std::printf("pipeline in-process %.1f files/s over the same candidates (%zu proposals)\n", pipelineRate,
         pipelineProposals);
     std::printf("peak memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     std::printf("counted: %lld queued, %lld already done, %lld subfolders; items %zu, without title %lld\n",
         static_cast<long long>(batch->total()), static_cast<long long>(batch->alreadyDone()),
-        static_cast<long long>(batch->subfolders()), batch->items().size(), static_cast<long long>(batch->noTitle()));
+        static_cast<long long>(batch->subfolders()), batch->items().size(),
+        static_cast<long long>(batch->noTitle()));
     model.closeBatch();
     fs::remove_all(root);
     if (!sorted || !analysed) {
-        std::fprintf(stderr, "the batch did not sort or analyse what was generated: the measurement is void\n");
+        std::fprintf(
+            stderr, "the batch did not sort or analyse what was generated: the measurement is void\n");
         return 1;
     }
     return 0;

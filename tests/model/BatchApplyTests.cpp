@@ -154,7 +154,8 @@ TEST(BatchApply, UndoTakesBackNewestFirstAndProposesEveryRenamedItemAgain)
         EXPECT_EQ(record->status(), moved ? RenameRecord::Status::done : RenameRecord::Status::undone);
     }
     ASSERT_TRUE(road.model().lastError());
-    EXPECT_EQ(road.model().lastError()->rfind("Annulation impossible : ", 0), 0U) << *road.model().lastError();
+    EXPECT_EQ(road.model().lastError()->rfind("Annulation impossible : ", 0), 0U)
+        << *road.model().lastError();
     EXPECT_TRUE(fs::exists(road.path("scan0001.txt")));
     EXPECT_TRUE(fs::exists(road.path("scan0003.txt")));
     for (std::size_t position = 0; position < titles.size(); ++position) {
