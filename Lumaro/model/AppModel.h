@@ -11,6 +11,7 @@
 #include "extraction/Summarizing.h"
 #include "files/FileIdentity.h"
 #include "files/FileStabilizer.h"
+#include "files/FolderWatcher.h"
 #include "files/NamingPipeline.h"
 #include "files/ProcessedMarker.h"
 #include "files/Renamer.h"
@@ -46,7 +47,6 @@
 namespace lumaro {
 
 class FolderPicker;
-class FolderWatcher;
 class SleepMonitor;
 
 class AppModel : public QObject {
