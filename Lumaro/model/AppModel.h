@@ -34,6 +34,7 @@
 
 #include <qcorotask.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -244,6 +245,9 @@ public:
     // The folder's watcher ended by itself: the folder was deleted or moved away. Its record
     // stays enabled; it is watched again at the next start of its watcher.
     void watcherEnded(const Uuid& folderID);
+    // How often watchers started from now on scan their folder besides inotify's reports
+    // (30 s unless a test sets it).
+    void setRescanInterval(std::chrono::nanoseconds interval) { rescanInterval_ = interval; }
     // Whether an entry's content is on this computer: always, on Linux.
     [[nodiscard]] static bool isFileLocal(const std::filesystem::path& url);
 
@@ -268,6 +272,7 @@ private:
 
     std::map<Uuid, Watching> watchers_;
     FolderPicker* folderPicker_ = nullptr;
+    std::chrono::nanoseconds rescanInterval_ = std::chrono::seconds(30);
     bool started_ = false;
     // A task the model started and must see end before its fields go.
     struct OwnedTask {

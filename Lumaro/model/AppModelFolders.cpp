@@ -10,8 +10,6 @@
 
 #include <QPointer>
 
-#include <chrono>
-
 namespace lumaro {
 namespace {
 
@@ -78,7 +76,7 @@ void AppModel::startWatching(WatchedFolder& folder)
     }
     auto watcher = std::make_unique<FolderWatcher>(*url,
         FolderWatcher::Options { .catchUpSince = folder.addedAt(),
-            .rescanInterval = std::chrono::seconds(30),
+            .rescanInterval = rescanInterval_,
             .isLocal = &AppModel::isFileLocal,
             .files = fileOperations_ });
     std::shared_ptr<EntryStream> stream;
