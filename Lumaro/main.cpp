@@ -1,0 +1,115 @@
+// LumaroApp: the process. It opens the store (a store that cannot be opened ends the process
+// before anything is shown), makes the one coordinator, which it keeps until the end, and
+// shows the scenes. Closing a window never quits; the menu window's quit button does, in an
+// order that lets running work stop before the coordinator goes.
+#include "model/AppModel.h"
+#include "model/Notifier.h"
+#include "platform/FileManager.h"
+#include "platform/Notifications.h"
+#include "platform/SystemLog.h"
+#include "store/Store.h"
+#include "store/StoreError.h"
+#include "ui/CoordinatorCalls.h"
+#include "ui/Icons.h"
+#include "ui/Scenes.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QThreadPool>
+#include <QTranslator>
+#include <QUrl>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace lumaro {
+
+namespace {
+
+// Qt's own French texts, so the standard dialogs (the folder picker) read French too.
+void loadQtTranslations(QApplication& application)
+{
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+}
+
+void openFolder(const std::filesystem::path& folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+}
+
+class LumaroApp {
+public:
+    explicit LumaroApp(std::unique_ptr<Store> store)
+        : store_(std::move(store))
+        , notifications_(std::make_unique<Notifications>())
+        , notifier_(std::make_unique<Notifier>(*notifications_))
+        , model_(std::make_unique<AppModel>(store_->mainContext(), *notifier_))
+        , fileManager_(std::make_unique<FileManager>(&openFolder))
+        , scenes_(std::make_unique<ui::Scenes>(*model_, *fileManager_))
+    {
+        QObject::connect(scenes_.get(), &ui::Scenes::quitRequested, [this] { quit(); });
+        scenes_->start();
+    }
+
+    ~LumaroApp()
+    {
+        // The windows before the coordinator they read, the coordinator before the store.
+        scenes_.reset();
+        fileManager_.reset();
+        model_.reset();
+        notifier_.reset();
+        notifications_.reset();
+        store_.reset();
+    }
+
+private:
+    // The running job and the watchers stop first, then the work on the thread pool is let
+    // finish, and only then does the loop end and the coordinator go. A commit cut short
+    // leaves its record pending, which the next start settles.
+    void quit()
+    {
+        ui::CoordinatorCalls::stopWork(*model_);
+        QThreadPool::globalInstance()->waitForDone();
+        QApplication::quit();
+    }
+
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<Notifications> notifications_;
+    std::unique_ptr<Notifier> notifier_;
+    std::unique_ptr<AppModel> model_;
+    std::unique_ptr<FileManager> fileManager_;
+    std::unique_ptr<ui::Scenes> scenes_;
+};
+
+} // namespace
+
+} // namespace lumaro
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lumaro"));
+    QApplication::setOrganizationName(QStringLiteral("lumaro"));
+    QApplication::setDesktopFileName(QStringLiteral("lumaro"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(lumaro::ui::Icons::applicationIcon());
+    lumaro::loadQtTranslations(application);
+
+    std::unique_ptr<lumaro::Store> store;
+    try {
+        store = std::make_unique<lumaro::Store>();
+    } catch (const lumaro::StoreError& error) {
+        const std::string message = "Base de données : " + error.description();
+        static_cast<void>(lumaro::SystemLog::sendToJournal(lumaro::SystemLog::Priority::error, message));
+        std::fprintf(stderr, "%s\n", message.c_str());
+        return 1;
+    }
+    lumaro::LumaroApp app(std::move(store));
+    return QApplication::exec();
+}
