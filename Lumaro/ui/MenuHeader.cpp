@@ -26,7 +26,8 @@ MenuHeader::MenuHeader(QWidget* parent)
     title->setObjectName(QStringLiteral("title"));
     title->setFont(Styles::font(FontRole::headline));
     row->addWidget(title);
-    row->addStretch(1);
+    // The file name takes what room is left; without one, the space pushes the rest right.
+    row->addStretch(0);
 
     processing_ = new QWidget(this);
     processing_->setObjectName(QStringLiteral("processing"));
