@@ -1,9 +1,13 @@
 // The naming pipeline over a generated folder of 1,000 small mixed files (text, Markdown,
-// HTML, e-mail, DOCX, text PDF) with the fallback title: files per second and the process's
-// peak memory, printed and written as JSON (to the path given, else pipeline.json next to
-// the program).
+// HTML, e-mail, DOCX, text PDF) with the fallback title, read in-process and then through
+// the confined reading worker in the same run: files per second of each, side by side, and
+// the peak memory of each process (this one, and the worker), printed and written as JSON (to
+// the path given, else pipeline.json next to the program). The goal is isolated reading at
+// 90% or more of in-process reading, since the worker keeps its engines warm; both runs must
+// give the same outcomes, or the measurement is void and the program fails.
 
 #include "files/NamingPipeline.h"
+#include "platform/ReaderProcess.h"
 #include "platform/ContinuousClock.h"
 #include "text/Json.h"
 
@@ -185,6 +189,62 @@ long peakMemoryKiB()
     return usage.ru_maxrss;
 }
 
+// The worker's own high-water mark. Not its rusage: a child started by posix_spawn inherits
+// the parent's peak at exec, which would hide the worker's.
+long workerPeakMemoryKiB(pid_t worker)
+{
+    std::ifstream status("/proc/" + std::to_string(worker) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:"))
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+struct Measure {
+    double seconds = 0;
+    std::map<std::string, int> proposals, nothing, failures;
+    [[nodiscard]] double filesPerSecond() const { return fileCount / seconds; }
+    [[nodiscard]] Json toJson() const
+    {
+        return Json { { "seconds", seconds }, { "filesPerSecond", filesPerSecond() }, { "proposals", proposals },
+            { "nothing", nothing }, { "failures", failures } };
+    }
+};
+
+// The steady state is measured: one file read before the clock starts brings up the engines
+// (and the worker, in the isolated run).
+Measure measure(const NamingPipeline& pipeline, const std::vector<fs::path>& files)
+{
+    try {
+        (void)pipeline.propose(files.front());
+    } catch (const std::exception&) {
+    }
+    Measure result;
+    const auto start = ContinuousClock::now();
+    for (const auto& file : files) {
+        const std::string extension = file.extension().string().substr(1);
+        try {
+            const auto outcome = pipeline.propose(file);
+            ++(outcome.asProposal() ? result.proposals : result.nothing)[extension];
+        } catch (const std::exception&) {
+            ++result.failures[extension];
+        }
+    }
+    result.seconds = std::chrono::duration<double>(ContinuousClock::now() - start).count();
+    return result;
+}
+
+void print(const char* name, const Measure& run, long peakKiB)
+{
+    std::printf("%-10s %d files in %.2f s, %.1f files/s, peak memory %.1f MiB\n", name, fileCount, run.seconds,
+        run.filesPerSecond(), static_cast<double>(peakKiB) / 1024.0);
+    for (const char* extension : { "txt", "md", "html", "eml", "docx", "pdf" }) {
+        std::printf("  %-5s proposals %4d  nothing %4d  failures %4d\n", extension, run.proposals.at(extension),
+            run.nothing.at(extension), run.failures.at(extension));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -196,38 +256,51 @@ int main(int argc, char** argv)
     for (int i = 0; i < fileCount; ++i)
         files.push_back(generate(folder, i));
 
-    const NamingPipeline pipeline(nullptr, std::string(NameTemplate::defaultPattern), "fr_FR", NamingPolicy { 60, 255 });
-    std::map<std::string, int> proposals, nothing, failures;
-    const auto start = ContinuousClock::now();
-    for (const auto& file : files) {
-        const std::string extension = file.extension().string().substr(1);
-        try {
-            const auto outcome = pipeline.propose(file);
-            ++(outcome.asProposal() ? proposals : nothing)[extension];
-        } catch (const std::exception&) {
-            ++failures[extension];
-        }
+    const std::string pattern(NameTemplate::defaultPattern);
+    const NamingPipeline inProcess(nullptr, pattern, "fr_FR", NamingPolicy { 60, 255 });
+    Measure local = measure(inProcess, files);
+    const long localPeak = peakMemoryKiB();
+
+    Measure isolated;
+    long workerPeak = 0;
+    {
+        auto reader = std::make_shared<const ReaderProcess>();
+        const NamingPipeline throughWorker(nullptr, pattern, "fr_FR", NamingPolicy { 60, 255 }, reader);
+        isolated = measure(throughWorker, files);
+        if (const auto worker = reader->workerId())
+            workerPeak = workerPeakMemoryKiB(*worker);
     }
-    const double seconds = std::chrono::duration<double>(ContinuousClock::now() - start).count();
     fs::remove_all(folder);
+
+    for (const char* extension : { "txt", "md", "html", "eml", "docx", "pdf" }) {
+        for (auto* counts : { &local.proposals, &local.nothing, &local.failures, &isolated.proposals, &isolated.nothing,
+                 &isolated.failures })
+            (void)(*counts)[extension];
+    }
+    const bool sameOutcomes = local.proposals == isolated.proposals && local.nothing == isolated.nothing
+        && local.failures == isolated.failures;
+    const double ratio = isolated.filesPerSecond() / local.filesPerSecond();
 
     Json result = Json::object();
     result["benchmark"] = "pipeline";
     result["files"] = fileCount;
-    result["seconds"] = seconds;
-    result["filesPerSecond"] = fileCount / seconds;
-    result["peakMemoryKiB"] = peakMemoryKiB();
-    result["proposals"] = proposals;
-    result["nothing"] = nothing;
-    result["failures"] = failures;
+    result["seconds"] = local.seconds;
+    result["filesPerSecond"] = local.filesPerSecond();
+    result["peakMemoryKiB"] = localPeak;
+    result["proposals"] = local.proposals;
+    result["nothing"] = local.nothing;
+    result["failures"] = local.failures;
+    result["isolated"] = isolated.toJson();
+    result["isolated"]["workerPeakMemoryKiB"] = workerPeak;
+    result["isolated"]["clientPeakMemoryKiB"] = peakMemoryKiB();
+    result["isolatedRatio"] = ratio;
 
-    std::printf("pipeline: %d files in %.2f s, %.1f files/s, peak memory %.1f MiB\n", fileCount, seconds,
-        fileCount / seconds, static_cast<double>(peakMemoryKiB()) / 1024.0);
-    for (const char* extension : { "txt", "md", "html", "eml", "docx", "pdf" }) {
-        std::printf("  %-5s proposals %4d  nothing %4d  failures %4d\n", extension, proposals[extension],
-            nothing[extension], failures[extension]);
-    }
+    print("in-process", local, localPeak);
+    print("isolated", isolated, workerPeak);
+    std::printf("  (this process after both runs: peak memory %.1f MiB)\n", static_cast<double>(peakMemoryKiB()) / 1024.0);
+    std::printf("isolated / in-process: %.2f (goal 0.90 or more)%s\n", ratio,
+        sameOutcomes ? "" : "; OUTCOMES DIFFER, the measurement is void");
     std::ofstream(output) << result.dump(2) << "\n";
     std::printf("written to %s\n", output.string().c_str());
-    return 0;
+    return sameOutcomes && !isolated.proposals.empty() ? 0 : 1;
 }

@@ -1,16 +1,18 @@
-// lumaro-propose [--template PATTERN] [--json] FILE...
+// lumaro-propose [--template PATTERN] [--json] [--isolated] FILE...
 //
 // Runs the naming pipeline on each file, without renaming or marking anything, and prints
 // what it would propose. With --json, one object per file per line, the form the application
 // reads from this helper: {"file": path, "proposal": {...}}, {"file": path, "nothing":
 // {"reason": ..., "summary": {...}}} or {"file": path, "error": {"type": ..., "description":
 // ...}}. A file that cannot be read prints its error and the others go on; the exit status is
-// 0 when every file was read, 1 otherwise, 2 for a wrong command line.
+// 0 when every file was read, 1 otherwise, 2 for a wrong command line. With --isolated, files
+// are read by the confined worker (lumaro-reader), so that a suspicious file is tried safely.
 
 #include "extraction/SummarizerError.h"
 #include "files/NamingPipeline.h"
 #include "naming/FoundationNameGenerator.h"
 #include "platform/OpenAiModelServer.h"
+#include "platform/ReaderProcess.h"
 #include "text/Dates.h"
 #include "text/Json.h"
 
@@ -32,10 +34,11 @@ using namespace lumaro;
 struct Options {
     std::string pattern { NameTemplate::defaultPattern };
     bool json = false;
+    bool isolated = false;
     std::vector<std::filesystem::path> files;
 };
 
-constexpr std::string_view usage = "usage: lumaro-propose [--template PATTERN] [--json] FILE...\n";
+constexpr std::string_view usage = "usage: lumaro-propose [--template PATTERN] [--json] [--isolated] FILE...\n";
 
 std::optional<Options> parse(int argc, char** argv)
 {
@@ -49,6 +52,8 @@ std::optional<Options> parse(int argc, char** argv)
             onlyFiles = true;
         } else if (argument == "--json") {
             options.json = true;
+        } else if (argument == "--isolated") {
+            options.isolated = true;
         } else if (argument == "--template" && i + 1 < argc) {
             options.pattern = argv[++i];
         } else if (argument.starts_with("--template=")) {
@@ -135,7 +140,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string locale = text::currentLocale();
-    const NamingPipeline pipeline(modelGenerator(locale), options->pattern, locale, NamingPolicy { 60, 255 });
+    std::shared_ptr<const Summarizing> reader;
+    if (options->isolated)
+        reader = std::make_shared<const ReaderProcess>();
+    const NamingPipeline pipeline(modelGenerator(locale), options->pattern, locale, NamingPolicy { 60, 255 }, reader);
 
     bool everyFileRead = true;
     for (const auto& file : options->files) {

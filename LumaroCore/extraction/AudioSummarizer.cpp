@@ -1,6 +1,7 @@
 #include "extraction/AudioSummarizer.h"
 
 #include "extraction/MediaMetadata.h"
+#include "extraction/SpeechTranscription.h"
 #include "extraction/SummarizerError.h"
 #include "extraction/WithTimeout.h"
 #include "naming/GenericNameDetector.h"
@@ -12,6 +13,7 @@
 #include "text/Unicode.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace lumaro {
 
@@ -85,6 +87,20 @@ ContentSummary AudioSummarizer::summarize(const std::filesystem::path& file, std
     return summary;
 }
 
+std::optional<double> AudioSummarizer::speechSeconds(const std::filesystem::path& file, std::stop_token stop) const
+{
+    // Only the number of decoders depends on this look, never the transcript, and it is
+    // short: a file that does not answer quickly gets one decoder, as it always had.
+    constexpr auto probeLimit = std::chrono::seconds(2);
+    const auto media = MediaFile::open(file, stop, probeLimit);
+    if (!media)
+        return 0.0;
+    const auto duration = media->duration();
+    if (transcriptionWindow > 0)
+        return duration ? std::min(*duration, transcriptionWindow) : transcriptionWindow;
+    return duration;
+}
+
 std::vector<std::string> AudioSummarizer::transcribe(const std::filesystem::path& file, std::stop_token stop) const
 {
     if (!recognizer)
@@ -92,25 +108,28 @@ std::vector<std::string> AudioSummarizer::transcribe(const std::filesystem::path
     const auto locale = installedLocale(locales, *recognizer);
     if (!locale)
         return {};
-    // The model loads before the clock starts, as the timeout bounds the transcription itself.
-    std::unique_ptr<SpeechRecognizer::Session> session = recognizer->startSession(*locale);
-    if (!session)
+    // Speech longer than a piece is decoded in pieces side by side, one session each. The
+    // models load before the clock starts, as the timeout bounds the transcription itself.
+    auto sessions = SpeechTranscription::startSessions(*recognizer, *locale,
+        SpeechTranscription::sessionsFor(speechSeconds(file, stop)));
+    if (sessions.empty())
         return {};
 
     auto transcript = withTimeout(transcriptionTimeout, stop,
-        [session = std::move(session), file, window = transcriptionWindow,
+        [sessions = std::move(sessions), file, window = transcriptionWindow,
             timeout = transcriptionTimeout](std::stop_token raceStop) mutable {
             std::vector<std::string> lines;
+            SpeechTranscription transcription(std::move(sessions));
             auto media = MediaFile::open(file, raceStop, secondsDuration(timeout));
             if (!media)
                 return lines;
             const bool decoded = media->decodeAudio(window, [&](std::span<const std::int16_t> samples) {
-                session->feed(samples, raceStop);
+                transcription.feed(samples, raceStop);
             });
             // No audio track: the recogniser heard nothing.
             if (!decoded)
                 return lines;
-            for (auto& result : session->finish(raceStop)) {
+            for (auto& result : transcription.finish(raceStop)) {
                 std::string line = text::trimmedWithNewlines(result);
                 if (!line.empty())
                     lines.push_back(std::move(line));

@@ -44,6 +44,12 @@ struct AudioSummarizer {
     // The first preferred locale whose supported equivalent is installed (that equivalent).
     [[nodiscard]] static std::optional<std::string> installedLocale(const std::vector<std::string>& preferred,
         const SpeechRecognizer& recognizer);
+
+private:
+    // Seconds of audio the transcription will hear (the window, or less when the file is
+    // shorter), to size the decoders; absent when neither the window nor the file says, 0
+    // when the file cannot be opened quickly.
+    [[nodiscard]] std::optional<double> speechSeconds(const std::filesystem::path& file, std::stop_token stop) const;
 };
 
 } // namespace lumaro

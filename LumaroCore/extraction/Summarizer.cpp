@@ -4,6 +4,7 @@
 #include "extraction/SummarizerError.h"
 #include "platform/CancellationError.h"
 #include "platform/ContentTypes.h"
+#include "platform/SharedCache.h"
 
 #include <initializer_list>
 #include <utility>
@@ -98,14 +99,18 @@ const std::vector<ContentType>& Summarizer::supportedTypes()
 
 std::optional<Summarizer::Route> Summarizer::route(const ContentType& type)
 {
-    for (const auto& [route, list] : routes()) {
-        for (const auto& listed : list) {
-            if (ContentTypes::conforms(type, listed)) {
-                return route;
+    // The table is fixed, so a type's route is found once and then read by every thread.
+    static SharedCache<std::optional<Route>> answers(4096);
+    return answers.get(type.identifier, [&]() -> std::optional<Route> {
+        for (const auto& [route, list] : routes()) {
+            for (const auto& listed : list) {
+                if (ContentTypes::conforms(type, listed)) {
+                    return route;
+                }
             }
         }
-    }
-    return std::nullopt;
+        return std::nullopt;
+    });
 }
 
 bool Summarizer::canSummarize(const std::filesystem::path& url) noexcept

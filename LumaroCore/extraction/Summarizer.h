@@ -11,6 +11,7 @@
 #include "extraction/ImageSummarizer.h"
 #include "extraction/PDFSummarizer.h"
 #include "extraction/QuickLookSummarizer.h"
+#include "extraction/Summarizing.h"
 #include "extraction/VideoSummarizer.h"
 #include "naming/ContentSummary.h"
 #include "platform/ContentType.h"
@@ -26,7 +27,7 @@
 
 namespace lumaro {
 
-struct Summarizer {
+struct Summarizer : Summarizing {
     // In the order of dispatch; each names the field whose reader it calls.
     enum class Route { pdf, image, email, quickLook, video, audio, document };
     using RouteTable = std::vector<std::pair<Route, std::vector<ContentType>>>;
@@ -45,7 +46,7 @@ struct Summarizer {
 
     // The file's summary from the reader its type routes to. Throws unsupportedType with
     // the extension when the name has no type, or with the type when no reader takes it.
-    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url, std::stop_token stop = {}) const;
+    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url, std::stop_token stop = {}) const override;
     // The same for a file already opened from url: the reader works on that file, whatever
     // the name leads to by now.
     [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url, const ReadOnlyFile& file,

@@ -1,5 +1,6 @@
 #include "files/NamingPipeline.h"
 
+#include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
 #include "files/FileNameParts.h"
 #include "naming/DocumentPeriodExtractor.h"
@@ -30,8 +31,9 @@ double seconds(ContinuousClock::duration elapsed)
 } // namespace
 
 NamingPipeline::NamingPipeline(std::shared_ptr<TitleGenerating> titleGenerator, std::string templatePattern,
-    std::string pipelineLocale, NamingPolicy namingPolicy)
-    : summarizer({ "fr-FR", "en-US" })
+    std::string pipelineLocale, NamingPolicy namingPolicy, std::shared_ptr<const Summarizing> reader)
+    : summarizer(reader ? std::move(reader)
+                        : std::make_shared<const Summarizer>(std::vector<std::string> { "fr-FR", "en-US" }))
     , generator(std::move(titleGenerator))
     , policy(namingPolicy)
     , nameTemplate { std::move(templatePattern) }
@@ -47,7 +49,7 @@ PipelineOutcome NamingPipeline::propose(const std::filesystem::path& url, std::s
     throwIfStopped(stop);
     const auto identity = FileIdentity::of(url);
     const auto t0 = ContinuousClock::now();
-    ContentSummary summary = summarizer.summarize(url, stop);
+    ContentSummary summary = summarizer->summarize(url, stop);
     const auto t1 = ContinuousClock::now();
     // What a reader had gathered when the stop came is no content of the file.
     throwIfStopped(stop);

@@ -5,7 +5,7 @@
 // and the identity read, and never renames anything. Built per file and dropped after.
 #pragma once
 
-#include "extraction/Summarizer.h"
+#include "extraction/Summarizing.h"
 #include "files/FileIdentity.h"
 #include "files/PipelineOutcome.h"
 #include "files/Proposal.h"
@@ -32,7 +32,8 @@ struct NamingPipeline {
         friend bool operator==(const TitleChoice&, const TitleChoice&) = default;
     };
 
-    Summarizer summarizer;
+    // The in-process router unless the caller reads through the confined worker.
+    std::shared_ptr<const Summarizing> summarizer;
     std::shared_ptr<TitleGenerating> generator; // the language model; null when unavailable
     FallbackNameGenerator fallback { 6 };
     NamingPolicy policy;
@@ -40,9 +41,9 @@ struct NamingPipeline {
     ConfidenceScorer scorer { 20, 0.55 };
     std::string locale; // month names, folding, period text and template ("fr_FR")
 
-    // Recognition in fr-FR then en-US.
+    // Without a summariser, the in-process router, recognition in fr-FR then en-US.
     NamingPipeline(std::shared_ptr<TitleGenerating> generator, std::string templatePattern, std::string locale,
-        NamingPolicy policy);
+        NamingPolicy policy, std::shared_ptr<const Summarizing> summarizer = nullptr);
 
     // Throws the summariser's SummarizerError unchanged, and unreadable for a name that is
     // not valid UTF-8 (no marker or record may carry a lossy name). A stop, whenever it

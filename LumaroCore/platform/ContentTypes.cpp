@@ -1,5 +1,7 @@
 #include "platform/ContentTypes.h"
 
+#include "platform/SharedCache.h"
+
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QString>
@@ -187,7 +189,9 @@ std::optional<ContentType> withIdentifier(std::string_view identifier)
     return std::nullopt;
 }
 
-bool conforms(const ContentType& type, const ContentType& target)
+namespace {
+
+bool computeConforms(const ContentType& type, const ContentType& target)
 {
     if (type.identifier.empty() || target.identifier.empty()) {
         return false;
@@ -218,6 +222,19 @@ bool conforms(const ContentType& type, const ContentType& target)
     const QMimeType canonical = database.mimeTypeForName(toQt(target.identifier));
     const std::string targetName = canonical.isValid() ? toStd(canonical.name()) : target.identifier;
     return any([&](const std::string& name) { return name == targetName; });
+}
+
+} // namespace
+
+bool conforms(const ContentType& type, const ContentType& target)
+{
+    if (type.identifier.empty() || target.identifier.empty()) {
+        return false;
+    }
+    // The MIME database answers under one process-wide lock; routing asks the same pairs for
+    // every file, so each pair is asked once.
+    static SharedCache<bool> answers(16384);
+    return answers.get(type.identifier + '\n' + target.identifier, [&] { return computeConforms(type, target); });
 }
 
 const ContentType& data()

@@ -2,7 +2,8 @@
 // identifiers the readers name and the extensions that shared-mime-info does not know.
 // Content is never sniffed, so a file's type depends only on its name and every caller
 // (eligibility, routing, readers) gets the same answer. Lookups never fail: an unknown
-// name or identifier gives no type. Safe to call from any thread.
+// name or identifier gives no type. Safe to call from any thread; conformance answers are
+// kept once found, so threads do not queue on the MIME database's lock for them.
 #pragma once
 
 #include "platform/ContentType.h"

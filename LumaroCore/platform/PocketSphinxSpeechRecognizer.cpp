@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 namespace lumaro {
 namespace {
@@ -103,9 +104,12 @@ public:
 
     std::vector<std::string> finish(std::stop_token stop) override
     {
-        if (!stop.stop_requested())
+        if (!stop.stop_requested()) {
             endUtterance();
-        return std::move(results_);
+            ps_start_utt(decoder_);
+            inUtterance_ = false;
+        }
+        return std::exchange(results_, {});
     }
 
 private:

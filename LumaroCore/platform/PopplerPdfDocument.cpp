@@ -12,17 +12,35 @@
 #include <climits>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <mutex>
 
 namespace lumaro {
 
 namespace {
 
-void quietPoppler()
+// Poppler builds its global state (font and encoding tables) with the first open document
+// and drops it with the last, a few milliseconds each time: one tiny document kept for the
+// life of the process keeps that state built once.
+const poppler::document* stateKeeper()
 {
-    // Poppler reports every damaged object on stderr; an unreadable file is reported once, by the reader.
+    static constexpr char onePage[] = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                                      "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                                      "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 1 1] >> endobj\n"
+                                      "trailer << /Root 1 0 R >>\n%%EOF\n";
+    static const std::unique_ptr<poppler::document> keeper(
+        poppler::document::load_from_raw_data(onePage, static_cast<int>(sizeof onePage - 1)));
+    return keeper.get();
+}
+
+void preparePoppler()
+{
     static std::once_flag once;
-    std::call_once(once, [] { poppler::set_debug_error_function([](const std::string&, void*) { }, nullptr); });
+    std::call_once(once, [] {
+        // Poppler reports every damaged object on stderr; an unreadable file is reported once, by the reader.
+        poppler::set_debug_error_function([](const std::string&, void*) { }, nullptr);
+        (void)stateKeeper();
+    });
 }
 
 std::string utf8(const poppler::ustring& text)
@@ -70,7 +88,7 @@ PdfDocument::~PdfDocument() = default;
 
 std::unique_ptr<PdfDocument> PdfDocument::open(std::string bytes)
 {
-    quietPoppler();
+    preparePoppler();
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         return nullptr;
     }

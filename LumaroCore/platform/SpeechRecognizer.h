@@ -2,6 +2,7 @@
 // models are never downloaded. A session takes 16 kHz mono samples and gives one result per
 // recognised utterance, in order, results without words left out. Sessions honour their stop
 // token between pieces of audio, so a caller past its deadline gets control back promptly.
+// A session is used by one thread at a time; separate sessions may run side by side.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,8 @@ public:
     public:
         virtual ~Session() = default;
         virtual void feed(std::span<const std::int16_t> samples, std::stop_token stop) = 0;
-        // Ends the last utterance and gives every result of the session.
+        // Ends the current utterance and gives the results since the session started or last
+        // finished. The session can then be fed again, with audio that need not follow on.
         [[nodiscard]] virtual std::vector<std::string> finish(std::stop_token stop) = 0;
     };
 

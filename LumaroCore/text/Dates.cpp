@@ -3,6 +3,7 @@
 #include "text/IcuString.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include <unicode/calendar.h>
@@ -70,20 +71,54 @@ std::unique_ptr<icu::SimpleDateFormat> formatter(std::string_view pattern, std::
     return format;
 }
 
-} // namespace
+// Building a formatter or a pattern generator takes ICU's locale-data lock and far longer than
+// using one, and the same few patterns and locales come back for every file: each thread keeps
+// what it built. Past this many entries a thread's cache starts again from empty.
+constexpr std::size_t cachedPerThread = 32;
 
-std::string formatDate(TimePoint when, std::string_view pattern, std::string_view locale, std::string_view zone)
+// The zone a formatter is built for; the default one by its current identifier, so that a
+// change of the system's zone is not hidden by a cached formatter.
+std::string zoneKey(std::string_view zone)
 {
-    auto format = formatter(pattern, locale, zone);
-    if (!format)
-        return {};
-    icu::UnicodeString out;
-    format->format(toUDate(when), out);
-    return toUtf8(out);
+    if (!zone.empty())
+        return std::string(zone);
+    const std::unique_ptr<icu::TimeZone> current(icu::TimeZone::createDefault());
+    icu::UnicodeString identifier;
+    current->getID(identifier);
+    return "default " + toUtf8(identifier);
 }
 
-std::string bestPattern(std::string_view skeleton, std::string_view locale)
+template <class Value>
+Value* remembered(std::map<std::string, std::unique_ptr<Value>>& cache, std::string key, std::unique_ptr<Value> value)
 {
+    if (!value)
+        return nullptr;
+    if (cache.size() >= cachedPerThread)
+        cache.clear();
+    return cache.emplace(std::move(key), std::move(value)).first->second.get();
+}
+
+// The thread's formatter for a pattern, locale and zone; strict ones parse without leniency.
+icu::SimpleDateFormat* cachedFormatter(std::string_view pattern, std::string_view locale, std::string_view zone,
+    bool strict)
+{
+    thread_local std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formatters;
+    std::string key = std::string(strict ? "strict" : "lenient") + '\x1F' + std::string(pattern) + '\x1F'
+        + std::string(locale) + '\x1F' + zoneKey(zone);
+    if (const auto found = formatters.find(key); found != formatters.end())
+        return found->second.get();
+    auto format = formatter(pattern, locale, zone);
+    if (format && strict)
+        format->setLenient(false);
+    return remembered(formatters, std::move(key), std::move(format));
+}
+
+icu::DateTimePatternGenerator* cachedGenerator(std::string_view locale)
+{
+    thread_local std::map<std::string, std::unique_ptr<icu::DateTimePatternGenerator>> generators;
+    std::string key(locale);
+    if (const auto found = generators.find(key); found != generators.end())
+        return found->second.get();
     UErrorCode status = U_ZERO_ERROR;
     // The patterns of the Gregorian calendar, on which every date is formatted, not those of
     // the locale's own calendar (which may add an era: "MMMM y G" in ar-SA).
@@ -93,7 +128,28 @@ std::string bestPattern(std::string_view skeleton, std::string_view locale)
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(gregorian, status));
     if (U_FAILURE(status))
+        return nullptr;
+    return remembered(generators, std::move(key), std::move(generator));
+}
+
+} // namespace
+
+std::string formatDate(TimePoint when, std::string_view pattern, std::string_view locale, std::string_view zone)
+{
+    icu::SimpleDateFormat* format = cachedFormatter(pattern, locale, zone, false);
+    if (!format)
+        return {};
+    icu::UnicodeString out;
+    format->format(toUDate(when), out);
+    return toUtf8(out);
+}
+
+std::string bestPattern(std::string_view skeleton, std::string_view locale)
+{
+    icu::DateTimePatternGenerator* generator = cachedGenerator(locale);
+    if (!generator)
         return std::string(skeleton);
+    UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
     return U_SUCCESS(status) ? toUtf8(pattern) : std::string(skeleton);
 }
@@ -101,10 +157,9 @@ std::string bestPattern(std::string_view skeleton, std::string_view locale)
 std::optional<TimePoint> parseDate(std::string_view text, std::string_view pattern, std::string_view locale,
     std::string_view zone)
 {
-    auto format = formatter(pattern, locale, zone);
+    icu::SimpleDateFormat* format = cachedFormatter(pattern, locale, zone, true);
     if (!format)
         return std::nullopt;
-    format->setLenient(false);
     const icu::UnicodeString input = toIcu(text);
     icu::ParsePosition position(0);
     const UDate parsed = format->parse(input, position);

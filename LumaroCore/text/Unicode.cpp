@@ -7,7 +7,6 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
-#include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -253,15 +252,29 @@ std::string capitalizedFirst(std::string_view text)
 
 std::string folded(std::string_view text)
 {
-    // Diacritics are removed on the decomposed form, then case is folded without a locale.
-    // A transliterator is not thread-safe; each thread keeps its own.
-    thread_local const std::unique_ptr<icu::Transliterator> stripMarks = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        return std::unique_ptr<icu::Transliterator>(
-            icu::Transliterator::createInstance("NFD; [:Mn:] Remove; NFC", UTRANS_FORWARD, status));
-    }();
-    icu::UnicodeString value = toIcu(text);
-    stripMarks->transliterate(value);
+    // Plain ASCII only needs its capitals lowered: it has no marks and folds to itself.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string value(text);
+        for (char& c : value) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        return value;
+    }
+    // Diacritics are the non-spacing marks of the canonical decomposition; what is left is
+    // composed again, then case is folded without a locale. The normalisers are shared,
+    // thread-safe and cheap to reach, where a transliterator costs tens of milliseconds to
+    // build on each thread.
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString decomposed = nfdNormalizer().normalize(toIcu(text), status);
+    icu::UnicodeString kept;
+    for (int32_t i = 0; i < decomposed.length();) {
+        const UChar32 c = decomposed.char32At(i);
+        if (u_charType(c) != U_NON_SPACING_MARK)
+            kept.append(c);
+        i += U16_LENGTH(c);
+    }
+    icu::UnicodeString value = nfcNormalizer().normalize(kept, status);
     value.foldCase();
     return nfc(toUtf8(value));
 }

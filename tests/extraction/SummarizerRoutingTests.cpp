@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace lumaro {
 namespace {
@@ -26,12 +28,11 @@ struct RoutingCase {
     std::optional<Route> route;
 };
 
-// Real files with real contents; only the name decides.
-TEST(SummarizerRouting, RoutesRealFilesByTheirName)
+// The routing table's files: real contents, and only the name decides.
+std::vector<RoutingCase> routingCases()
 {
-    const testing::TemporaryFolder folder;
     const std::string zip = testing::ZipWriter {}.add("a.txt", "bonjour").build();
-    const RoutingCase cases[] = {
+    return {
         { "facture.pdf", "%PDF-1.4\n%%EOF\n", Route::pdf },
         { "capture.png", "\x89PNG\r\n\x1a\n", Route::image },
         { "photo.jpg", jpegBytes, Route::image },
@@ -76,6 +77,13 @@ TEST(SummarizerRouting, RoutesRealFilesByTheirName)
         { "inconnu.zzqx", "???", std::nullopt },
         { "SANSEXTENSION", "abc", std::nullopt },
     };
+}
+
+// Real files with real contents; only the name decides.
+TEST(SummarizerRouting, RoutesRealFilesByTheirName)
+{
+    const testing::TemporaryFolder folder;
+    const std::vector<RoutingCase> cases = routingCases();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = folder / c.name;
@@ -87,6 +95,34 @@ TEST(SummarizerRouting, RoutesRealFilesByTheirName)
         EXPECT_EQ(Summarizer::canSummarize(file), c.route.has_value());
         if (!c.route) {
             EXPECT_THROW(static_cast<void>(Summarizer(std::vector<std::string> {}).summarize(file)), SummarizerError);
+        }
+    }
+}
+
+// Routes are kept per type once found: asked again, and from many threads at once, every
+// file of the table still gets the route it got the first time.
+TEST(SummarizerRouting, KeptRoutesAreTheRoutesFound)
+{
+    const std::vector<RoutingCase> cases = routingCases();
+    std::vector<std::vector<std::optional<Route>>> seen(8);
+    {
+        std::vector<std::jthread> threads;
+        for (auto& routes : seen) {
+            threads.emplace_back([&cases, &routes] {
+                for (int round = 0; round < 3; ++round) {
+                    for (const auto& c : cases) {
+                        const auto type = Summarizer::contentType(c.name);
+                        routes.push_back(type ? Summarizer::route(*type) : std::nullopt);
+                    }
+                }
+            });
+        }
+    }
+    for (const auto& routes : seen) {
+        ASSERT_EQ(routes.size(), 3 * cases.size());
+        for (std::size_t i = 0; i < routes.size(); ++i) {
+            SCOPED_TRACE(cases[i % cases.size()].name);
+            EXPECT_EQ(routes[i], cases[i % cases.size()].route);
         }
     }
 }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <unicode/timezone.h>
+
 using namespace lumaro::text;
 
 TEST(Dates, FormatsInLocaleAndTimeZone)
@@ -56,4 +62,42 @@ TEST(Dates, RejectsPointsOutsideTheClockRange)
     const auto inRange = parseDate("5 Oct 1999 10:00:00 +0000", "d MMM yyyy HH:mm:ss Z", "en_US_POSIX");
     ASSERT_TRUE(inRange);
     EXPECT_EQ(formatDate(*inRange, "yyyy-MM-dd HH:mm", "en_US_POSIX", "UTC"), "1999-10-05 10:00");
+}
+
+// Formatters are kept per thread: a failed parse, a strict parse after a lenient format, a
+// change of the default zone or another thread must not change what a call gives.
+TEST(Dates, KeptFormattersAnswerAsFreshOnes)
+{
+    const auto when = makeDate(2026, 3, 5, "UTC", 10, 0);
+    ASSERT_TRUE(when);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(formatDate(*when, "d MMMM yyyy", "fr-FR", "UTC"), "5 mars 2026");
+        EXPECT_EQ(formatDate(*when, "d MMMM yyyy", "en-US", "UTC"), "5 March 2026");
+        EXPECT_EQ(formatDate(*when, "HH:mm", "fr-FR", "Asia/Tokyo"), "19:00");
+        EXPECT_FALSE(parseDate("31/02/2026", "dd/MM/yyyy", "fr-FR"));
+        EXPECT_EQ(parseDate("05/03/2026", "dd/MM/yyyy", "fr-FR", "UTC"), makeDate(2026, 3, 5, "UTC"));
+        EXPECT_EQ(formatDate(*when, "dd/MM/yyyy", "fr-FR", "UTC"), "05/03/2026");
+        EXPECT_EQ(bestPattern("MMMMyyyy", round % 2 ? "fr-FR" : "en-US"), "MMMM yyyy");
+    }
+
+    std::unique_ptr<icu::TimeZone> saved(icu::TimeZone::createDefault());
+    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+    EXPECT_EQ(formatDate(*when, "HH:mm", "fr-FR"), "10:00");
+    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("Asia/Tokyo"));
+    EXPECT_EQ(formatDate(*when, "HH:mm", "fr-FR"), "19:00");
+    icu::TimeZone::adoptDefault(saved.release());
+
+    std::vector<std::string> answers(8);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            threads.emplace_back([&, i] {
+                for (int n = 0; n < 50; ++n)
+                    answers[i] = formatDate(*when, i % 2 ? "MMMM yyyy" : "EEEE d", "fr-FR", "Europe/Paris");
+            });
+        }
+    }
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(answers[i], i % 2 ? "mars 2026" : "jeudi 5");
 }

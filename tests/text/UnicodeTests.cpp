@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
 using namespace lumaro::text;
 
 namespace {
@@ -42,6 +47,43 @@ TEST(Unicode, NormalisesAndFoldsWithoutLocale)
     EXPECT_EQ(capitalizedFirst("éte"), "Éte");
     EXPECT_TRUE(equalsIgnoringCase("ÉTÉ", eAcuteDecomposed + "t" + eAcuteDecomposed));
     EXPECT_TRUE(containsIgnoringCase("Facture EDF", "edf"));
+}
+
+namespace {
+
+// Folding as ICU's transliterator does it, the slower form that folded() must match.
+std::string foldedByTransliterator(std::string_view text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::Transliterator> stripMarks(
+        icu::Transliterator::createInstance("NFD; [:Mn:] Remove; NFC", UTRANS_FORWARD, status));
+    if (U_FAILURE(status))
+        return "(no transliterator)";
+    icu::UnicodeString value = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    stripMarks->transliterate(value);
+    value.foldCase();
+    std::string out;
+    value.toUTF8String(out);
+    return nfc(out);
+}
+
+} // namespace
+
+TEST(Unicode, FoldsAsTheMarkRemovingTransliteratorDoes)
+{
+    const std::vector<std::string> samples {
+        "", "Facture EDF 2024", "ÉTÉ août Noël œuvre Ça", "e\xCC\x81te\xCC\x81", // precomposed and decomposed
+        "Straße ẞ", "İstanbul ıi", "Ωμέγα ΐ ς", "Tiếng Việt có dấu", "Йод ёлка",
+        "한국어 텍스트", "が ぱ ガ", "हिन्दी", "עִבְרִית", "العَرَبِيَّة", "ภาษาไทย ที่",
+        "ﬁ ﬂ Ǆ ǅ", "\xE2\x84\xAB \xE2\x84\xA6", // ligatures, digraphs, Ångström and ohm signs
+        "1\xEF\xB8\x8F\xE2\x83\xA3 " + frenchFlag, // keycap with its variation selector, a flag
+        "a\xCC\x81\xCC\xA3\xCC\x88", // stacked marks out of canonical order
+        "\xE2\x80\x8D\xE2\x80\x8B tab\there\nnew line", "caf\xC3", "\xFF\xFE" "bad", // formats, controls, bad UTF-8
+    };
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample);
+        EXPECT_EQ(folded(sample), foldedByTransliterator(sample));
+    }
 }
 
 TEST(Unicode, ClassifiesScalarsAndCharacters)
