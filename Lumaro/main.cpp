@@ -9,16 +9,13 @@
 #include "platform/SystemLog.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
+#include "ui/ApplicationSetup.h"
 #include "ui/CoordinatorCalls.h"
-#include "ui/Icons.h"
 #include "ui/Scenes.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QThreadPool>
-#include <QTranslator>
 #include <QUrl>
 
 #include <cstdio>
@@ -29,18 +26,18 @@ namespace lumaro {
 
 namespace {
 
-// Qt's own French texts, so the standard dialogs (the folder picker) read French too.
-void loadQtTranslations(QApplication& application)
-{
-    auto* translator = new QTranslator(&application);
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
-}
-
 void openFolder(const std::filesystem::path& folder)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+}
+
+// Nothing is shown and nothing retried: the message goes to the journal and to standard error.
+int storeFailed(const std::string& description)
+{
+    const std::string message = "Base de données : " + description;
+    static_cast<void>(SystemLog::sendToJournal(SystemLog::Priority::error, message));
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
 }
 
 class LumaroApp {
@@ -94,21 +91,15 @@ private:
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("lumaro"));
-    QApplication::setOrganizationName(QStringLiteral("lumaro"));
-    QApplication::setDesktopFileName(QStringLiteral("lumaro"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(lumaro::ui::Icons::applicationIcon());
-    lumaro::loadQtTranslations(application);
+    lumaro::ui::configureApplication(application);
 
     std::unique_ptr<lumaro::Store> store;
     try {
         store = std::make_unique<lumaro::Store>();
     } catch (const lumaro::StoreError& error) {
-        const std::string message = "Base de données : " + error.description();
-        static_cast<void>(lumaro::SystemLog::sendToJournal(lumaro::SystemLog::Priority::error, message));
-        std::fprintf(stderr, "%s\n", message.c_str());
-        return 1;
+        return lumaro::storeFailed(error.description());
+    } catch (const std::exception& error) {
+        return lumaro::storeFailed(error.what());
     }
     lumaro::LumaroApp app(std::move(store));
     return QApplication::exec();

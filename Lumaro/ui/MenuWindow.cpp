@@ -75,7 +75,7 @@ void MenuWindow::build()
     connect(pending_, &PendingSection::revealRequested, this, &MenuWindow::revealRequested);
     connect(pending_, &PendingSection::rowResized, this, &MenuWindow::fitHeight);
     connect(recent_, &RecentSection::undoRequested, this,
-        [this](RenameRecord& record) { CoordinatorCalls::undo(model_, record); });
+        [this](RenameRecord* record) { CoordinatorCalls::undo(model_, *record); });
     connect(recent_, &RecentSection::revealRequested, this, &MenuWindow::revealRequested);
 }
 

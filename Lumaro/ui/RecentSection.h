@@ -28,7 +28,7 @@ public:
     [[nodiscard]] std::vector<RecordRow*> rows() const { return rows_; }
 
 signals:
-    void undoRequested(RenameRecord& record);
+    void undoRequested(lumaro::RenameRecord* record);
     void revealRequested(const std::filesystem::path& file);
 
 private:

@@ -74,7 +74,7 @@ RecordRow::RecordRow(std::shared_ptr<RenameRecord> record, QWidget* parent)
     undoButton_ = symbolButton(Symbol::undo, QString(), Styles::colour(ColourRole::secondary, palette()),
         QStringLiteral("undoButton"), this);
     row->addWidget(undoButton_);
-    connect(undoButton_, &QToolButton::clicked, this, [this] { emit undoRequested(*record_); });
+    connect(undoButton_, &QToolButton::clicked, this, [this] { emit undoRequested(record_.get()); });
 
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("rowMenu"));

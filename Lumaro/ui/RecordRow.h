@@ -34,7 +34,7 @@ public:
     void refresh();
 
 signals:
-    void undoRequested(RenameRecord& record);
+    void undoRequested(lumaro::RenameRecord* record);
     void revealRequested(const std::filesystem::path& file);
 
 protected:
