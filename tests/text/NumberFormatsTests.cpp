@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <tuple>
 
 namespace lumaro::text {
 namespace {
@@ -26,9 +27,14 @@ TEST(NumberFormatsTest, FrenchTakesTheSingularForZeroAndOne)
 
 TEST(NumberFormatsTest, PercentagesHaveNoDecimalsInTheLocalesForm)
 {
-    EXPECT_EQ(formatPercent(0.85, "fr-FR"), "85\u202f%");
+    // French and German put a no-break space before the sign (narrow in newer CLDR).
+    for (const auto& [fraction, locale, number] : { std::tuple { 0.85, "fr-FR", "85" }, std::tuple { 1.0, "de-DE", "100" } }) {
+        SCOPED_TRACE(locale);
+        const std::string text = formatPercent(fraction, locale);
+        EXPECT_TRUE(text == std::string(number) + "\u00a0%" || text == std::string(number) + "\u202f%") << text;
+    }
     EXPECT_EQ(formatPercent(0.856, "en-US"), "86%");
-    EXPECT_EQ(formatPercent(1.0, "de-DE"), "100\u00a0%");
+    EXPECT_EQ(formatPercent(0.004, "en-US"), "0%");
 }
 
 TEST(NumberFormatsTest, RelativeDatesUseWholeWordsAndNamedDays)

@@ -17,11 +17,13 @@ SessionBusService::SessionBusService(QObject* service, const QString& name, cons
     , path_(path)
     , connectionName_(QStringLiteral("lumaro-test-service-%1").arg(++servicesSoFar))
 {
-    service_->moveToThread(&thread_);
-    thread_.start();
+    // Exported first: exporting signals gives the object a helper child, which must be made
+    // in the object's thread; the move then takes both to the service's thread.
     auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
     if (!bus.registerObject(path_, service_, QDBusConnection::ExportAllContents) || !bus.registerService(name_))
         throw std::runtime_error("the stand-in could not own " + name_.toStdString());
+    service_->moveToThread(&thread_);
+    thread_.start();
 }
 
 SessionBusService::~SessionBusService()
