@@ -56,6 +56,8 @@ bool render(const lumaro::screens::ScreenState& state, const std::filesystem::pa
 
 int main(int argc, char** argv)
 {
+    // Drawn off screen, so the pictures come out the same with or without a display.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The user's texts are French; the screens show them as a French desktop would.
     ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
     ::setenv("LANGUAGE", "fr", 1);
