@@ -16,6 +16,8 @@
 #include "model/Notifier.h"
 #include "model/PendingProposal.h"
 #include "naming/FoundationNameGenerator.h"
+#include "platform/FileOperations.h"
+#include "platform/Uuid.h"
 #include "platform/ModelServer.h"
 #include "store/MainContext.h"
 
@@ -97,6 +99,56 @@ public:
     // run whose processed marker could not be written.
     std::unordered_set<FileIdentity> inFlight;
     std::unordered_set<FileIdentity> unmarked;
+
+    // --- Commit, undo and recovery of renames -------------------------------------------
+    // The history never loses a rename: the record is saved "pending" before the file is
+    // touched, then settled by what the rename did; the next start settles what a crash left.
+    // All of it runs on the main thread, with a few system calls each.
+
+    // What a commit did: the file renamed (with its settled record), its name already the
+    // one asked for (no record kept), or a failure (the text is in lastError).
+    struct CommitOutcome {
+        enum class Kind { committed, unchanged, failed };
+        Kind kind = Kind::failed;
+        std::shared_ptr<RenameRecord> record; // only when committed: status done, the name it now bears
+
+        [[nodiscard]] static CommitOutcome committed(std::shared_ptr<RenameRecord> record)
+        {
+            return { Kind::committed, std::move(record) };
+        }
+        [[nodiscard]] static CommitOutcome unchanged() { return { Kind::unchanged, nullptr }; }
+        [[nodiscard]] static CommitOutcome failed() { return { Kind::failed, nullptr }; }
+    };
+
+    // Gives the proposal's file the name made of baseName and its extension, numbered when
+    // the name is taken. When the pending record cannot be saved the file is not touched and
+    // the outcome is failed, so no rename ever happens that the history does not know.
+    CommitOutcome commitRename(const Proposal& proposal, const std::string& baseName, bool automatic,
+        std::optional<Uuid> batchID = std::nullopt);
+    // Gives a done record's file its first name back, inside its folder's access; any other
+    // status does nothing. A refusal changes nothing stored and shows "Annulation impossible : ".
+    void undo(RenameRecord& record);
+    // The undo of the record with this id; nothing when no record has it.
+    void undo(const Uuid& recordID);
+    // Settles every record an interrupted run left pending: done under the name the file is
+    // found with, else failed "Interrompu". A found file without a marker gets its "renamed"
+    // marker. One save at the end, also when there was nothing to settle.
+    void recoverInterruptedRenames();
+    // Where the file with this identity is: under the record's newName, else the first entry
+    // of the record's folder that is it; nothing when none is (or the folder cannot be read).
+    [[nodiscard]] std::optional<std::filesystem::path> locateFile(const RenameRecord& record,
+        const FileIdentity& identity) const;
+    // The file-system calls of commits, undos and recovery: the system's unless a test gives
+    // others (a volume without user attributes, say). They must outlive the model.
+    void setFileOperations(const FileOperations& files) { fileOperations_ = &files; }
+
+private:
+    [[nodiscard]] Renamer commitRenamer() const;
+    void settleCommitFailure(RenameRecord& record, const std::string& currentName, const std::string& description);
+    void settleInterrupted(RenameRecord& record);
+
+    const FileOperations* fileOperations_ = &FileOperations::system();
+    // --- end of commit, undo and recovery -------------------------------------------------
 
 signals:
     void pendingChanged();

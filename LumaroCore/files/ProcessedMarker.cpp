@@ -79,6 +79,19 @@ void write(const std::filesystem::path& url, State state, std::string_view origi
         throw RenameError::system(error);
 }
 
+bool writeIfSameFile(const std::filesystem::path& url, const FileIdentity& expected, State state,
+    std::string_view originalName, std::chrono::system_clock::time_point date, const FileOperations& files)
+{
+    std::string value;
+    try {
+        value = encode(Marker { 1, state, std::string(originalName), date });
+    } catch (const Json::exception&) {
+        return false;
+    }
+    return files.setAttributeOnFile(url, expected.device, expected.inode, attributeName, value.data(), value.size())
+        == 0;
+}
+
 std::optional<Marker> read(const std::filesystem::path& url, const FileOperations& files)
 {
     const long size = files.getAttribute(url, attributeName, nullptr, 0);

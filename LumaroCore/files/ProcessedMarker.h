@@ -4,6 +4,7 @@
 // processing, whatever happens to the history.
 #pragma once
 
+#include "files/FileIdentity.h"
 #include "platform/FileOperations.h"
 
 #include <chrono>
@@ -43,6 +44,13 @@ struct Marker {
 // Creates or replaces the marker. Throws RenameError::system with the errno of lsetxattr.
 void write(const std::filesystem::path& url, State state, std::string_view originalName,
     std::chrono::system_clock::time_point date, const FileOperations& files = FileOperations::system());
+// Writes the marker on the file at url only when it still is `expected`, through one
+// descriptor opened without following links, so that a file which took the name meanwhile
+// is never marked in its place. Whether it was written: another file, a vanished one or any
+// failure of the write is skipped without a word, as callers that merely record a state want.
+bool writeIfSameFile(const std::filesystem::path& url, const FileIdentity& expected, State state,
+    std::string_view originalName, std::chrono::system_clock::time_point date,
+    const FileOperations& files = FileOperations::system());
 // Nothing on any failure: no attribute, empty value, a value changed while read, bad JSON.
 [[nodiscard]] std::optional<Marker> read(const std::filesystem::path& url,
     const FileOperations& files = FileOperations::system());

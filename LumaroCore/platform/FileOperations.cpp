@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -62,6 +63,29 @@ int FileOperations::setAttribute(const std::filesystem::path& path, const char* 
     std::size_t size) const
 {
     return ::lsetxattr(path.c_str(), name, value, size, 0) == 0 ? 0 : errno;
+}
+
+int FileOperations::setAttributeOnFile(const std::filesystem::path& path, std::uint64_t device,
+    std::uint64_t inode, const char* name, const void* value, std::size_t size) const
+{
+    // O_PATH opens without reading (no permission needed, no side effect on a device or a
+    // pipe); the kernel writes attributes of such a descriptor through its /proc link.
+    const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? ESTALE : errno;
+    // Read the way status() reads, so the numbers compare with a FileIdentity taken there.
+    struct statx sx {};
+    int error = 0;
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO, &sx) != 0)
+        error = errno;
+    else if (makedev(sx.stx_dev_major, sx.stx_dev_minor) != device || sx.stx_ino != inode)
+        error = ESTALE;
+    else if (S_ISLNK(sx.stx_mode))
+        error = EPERM; // Linux keeps no user attributes on a link itself
+    else if (::setxattr(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, value, size, 0) != 0)
+        error = errno;
+    ::close(fd);
+    return error;
 }
 
 std::optional<std::vector<std::string>> FileOperations::list(const std::filesystem::path& folder) const

@@ -62,6 +62,12 @@ public:
     // lsetxattr, creating or replacing: 0 or the errno.
     [[nodiscard]] virtual int setAttribute(const std::filesystem::path& path, const char* name, const void* value,
         std::size_t size) const;
+    // Sets an attribute on the entry at path only while it is the file with this device and
+    // inode: the entry is opened once without following links, its identity read from that
+    // descriptor and the value written through it, so a file that took the name in between
+    // is never touched. 0, the errno, or ESTALE when another file (or none) stands there.
+    [[nodiscard]] virtual int setAttributeOnFile(const std::filesystem::path& path, std::uint64_t device,
+        std::uint64_t inode, const char* name, const void* value, std::size_t size) const;
 
     // The names of a folder's direct entries in byte order; nothing when it cannot be read.
     [[nodiscard]] virtual std::optional<std::vector<std::string>> list(const std::filesystem::path& folder) const;

@@ -22,11 +22,16 @@ void Coordinator::open()
 
 void Coordinator::restart()
 {
+    close();
+    open();
+}
+
+void Coordinator::close()
+{
     model_.reset();
     notifier_.reset();
     notifications_.reset();
     store_.reset();
-    open();
 }
 
 std::shared_ptr<WatchedFolder> Coordinator::addFolder(const std::string& name, bool automatic)

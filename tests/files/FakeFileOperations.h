@@ -56,6 +56,15 @@ public:
                 return *result;
         return FileOperations::setAttribute(path, name, value, size);
     }
+    // The same hook: a volume without user attributes refuses both kinds of write.
+    int setAttributeOnFile(const Path& path, std::uint64_t device, std::uint64_t inode, const char* name,
+        const void* value, std::size_t size) const override
+    {
+        if (onSetAttribute)
+            if (auto result = onSetAttribute(path))
+                return *result;
+        return FileOperations::setAttributeOnFile(path, device, inode, name, value, size);
+    }
     std::optional<std::vector<std::string>> list(const Path& folder) const override
     {
         // Counted once the outcome is settled, so a test that waits for the count and then

@@ -1,5 +1,6 @@
 #include "files/ProcessedMarker.h"
 
+#include "files/FakeFileOperations.h"
 #include "files/RenameError.h"
 #include "support/FileTestHelpers.h"
 #include "text/Json.h"
@@ -138,6 +139,57 @@ TEST_F(ProcessedMarkerTest, MissingFilesAndSymbolicLinksFailCleanly)
 
     ProcessedMarker::write(target, State::renamed, "t", std::chrono::system_clock::now());
     EXPECT_FALSE(ProcessedMarker::isMarked(folder / "link.pdf")); // the link's own, not the target's
+}
+
+TEST_F(ProcessedMarkerTest, WritesOnTheExpectedFileOnlyAndSkipsAnyOtherSilently)
+{
+    const auto now = std::chrono::system_clock::now();
+    const auto original = testing::writeFile(folder, "scan.pdf");
+    const FileIdentity identity = *FileIdentity::of(original);
+
+    // The file that was analysed moves aside (kept, so its inode cannot be reused) and
+    // another one takes its name: the newcomer must stay unmarked.
+    std::filesystem::rename(original, folder / "aside.pdf");
+    testing::writeFile(folder, "scan.pdf", "another file");
+    std::filesystem::create_symlink(folder / "aside.pdf", folder / "link.pdf");
+
+    const struct {
+        const char* label;
+        std::filesystem::path at;
+        bool written;
+    } cases[] = {
+        { "another file under the name", folder / "scan.pdf", false },
+        { "nothing under the name", folder / "gone.pdf", false },
+        { "a link to the expected file", folder / "link.pdf", false },
+        { "the expected file where it is now", folder / "aside.pdf", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ProcessedMarker::writeIfSameFile(c.at, identity, State::ignored, "scan.pdf", now), c.written);
+    }
+    EXPECT_FALSE(ProcessedMarker::isMarked(folder / "scan.pdf"));
+    EXPECT_FALSE(ProcessedMarker::isMarked(folder / "link.pdf"));
+    const auto marker = ProcessedMarker::read(folder / "aside.pdf");
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->state, State::ignored);
+    EXPECT_EQ(marker->originalName, "scan.pdf");
+}
+
+TEST_F(ProcessedMarkerTest, WritesOnAFileThatCannotBeReadAndSkipsWhereAttributesAreRefused)
+{
+    const auto file = testing::writeFile(folder, "locked.pdf");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write);
+    const FileIdentity identity = *FileIdentity::of(file);
+    EXPECT_TRUE(ProcessedMarker::writeIfSameFile(file, identity, State::skipped, "locked.pdf",
+        std::chrono::system_clock::now()));
+    EXPECT_TRUE(ProcessedMarker::isMarked(file));
+
+    testing::FakeFileOperations noAttributes;
+    noAttributes.onSetAttribute = [](const std::filesystem::path&) { return std::optional<int>(ENOTSUP); };
+    const auto other = testing::writeFile(folder, "other.pdf");
+    EXPECT_FALSE(ProcessedMarker::writeIfSameFile(other, *FileIdentity::of(other), State::skipped, "other.pdf",
+        std::chrono::system_clock::now(), noAttributes));
+    EXPECT_FALSE(ProcessedMarker::isMarked(other));
 }
 
 } // namespace

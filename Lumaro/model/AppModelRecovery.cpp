@@ -1,0 +1,68 @@
+#include "model/AppModel.h"
+
+#include "files/FileNameParts.h"
+#include "files/ProcessedMarker.h"
+#include "store/StoreError.h"
+#include "text/Localization.h"
+#include "text/Unicode.h"
+
+#include <chrono>
+
+namespace lumaro {
+
+void AppModel::recoverInterruptedRenames()
+{
+    std::vector<std::shared_ptr<RenameRecord>> records;
+    try {
+        records = context_.fetchRecords(RenameRecord::rawValue(RenameRecord::Status::pending));
+    } catch (const StoreError&) {
+        // A failed fetch counts as nothing to settle.
+    }
+    for (const auto& record : records) {
+        const std::optional<FileIdentity> identity = record->identity();
+        if (!identity) {
+            settleInterrupted(*record);
+            continue;
+        }
+        const auto found = withFolderScope(record->folderPath(), [&] { return locateFile(*record, *identity); });
+        const std::string foundName = found ? FileNameParts::name(*found) : std::string();
+        if (!found || text::nfc(foundName) == text::nfc(record->originalName())) {
+            settleInterrupted(*record);
+            continue;
+        }
+        record->setNewName(foundName);
+        record->setStatus(RenameRecord::Status::done);
+        // The run may have ended between the rename and its marker; unmarked, the file
+        // would be taken up again as new and renamed a second time.
+        if (!ProcessedMarker::isMarked(*found, *fileOperations_)
+            && !ProcessedMarker::writeIfSameFile(*found, *identity, ProcessedMarker::State::renamed,
+                record->originalName(), std::chrono::system_clock::now(), *fileOperations_))
+            unmarked.insert(*identity);
+    }
+    save();
+}
+
+void AppModel::settleInterrupted(RenameRecord& record)
+{
+    record.setNewName(record.originalName());
+    record.setStatus(RenameRecord::Status::failed);
+    record.setErrorMessage(text::localized("Interrompu"));
+}
+
+std::optional<std::filesystem::path> AppModel::locateFile(const RenameRecord& record,
+    const FileIdentity& identity) const
+{
+    const std::filesystem::path url = record.url();
+    if (FileIdentity::of(url, *fileOperations_) == identity)
+        return url;
+    const std::filesystem::path folder(record.folderPath());
+    const auto entries = fileOperations_->list(folder);
+    if (!entries)
+        return std::nullopt;
+    for (const std::string& name : *entries)
+        if (FileIdentity::of(folder / name, *fileOperations_) == identity)
+            return folder / name;
+    return std::nullopt;
+}
+
+} // namespace lumaro
