@@ -146,9 +146,6 @@ public:
     // The road of one new file of a watched folder, from the checks to the rename, the
     // pending proposal or the "skipped" marker. Never fails.
     QCoro::Task<> processWatched(std::filesystem::path url, Uuid folderID);
-    // The road of an existing file of a batch; the batch analysis brings it. Until then the
-    // job ends at once.
-    QCoro::Task<> processExisting(std::filesystem::path url, std::shared_ptr<Batch> batch, bool retry);
 
     // Identifiers are taken by value: a caller may pass one held in the list these change.
     // A copy of the pending proposal with this id; when there is none, its notification is
@@ -163,6 +160,37 @@ public:
     // Drops every entry with this id, frees its file for later jobs and withdraws its
     // notification, found or not.
     void removePending(Uuid id);
+
+    // --- The batch of a folder's existing files ---------------------------------------------
+    // One batch at a time: the folder is listed and sorted at once, its candidates are read one
+    // job at a time through the same queue as new files, and nothing is renamed before the user
+    // applies the items. Everything runs on the main thread; only a batch job waits.
+
+    // Lists and sorts the folder and queues its candidates. Does nothing while a batch is shown,
+    // even a finished one; a bookmark that no longer resolves only sets lastError.
+    void analyseExisting(WatchedFolder& folder);
+    // Queues these files for the batch, in order, and revives a stopped batch.
+    void enqueue(
+        const std::vector<std::filesystem::path>& urls, const std::shared_ptr<Batch>& batch, bool retry);
+    // Queues the files left aside as well named (true) or, read again despite their marker,
+    // those an earlier pass found no title for (false).
+    void analyseAlso(bool wellNamed);
+    // The road of an existing file of a batch: an item, the "skipped" marker when the pipeline
+    // finds nothing, a count when it fails. Never fails.
+    QCoro::Task<> processExisting(std::filesystem::path url, std::shared_ptr<Batch> batch, bool retry);
+    // Jobs of the batch still queued are then only counted.
+    void stopBatch();
+    // Stops the batch, ends the folder's access it opened and lets a new analysis start.
+    void closeBatch();
+    // The name applying the item would give, without collision number; nothing when its edited
+    // title cleans to nothing.
+    [[nodiscard]] std::optional<std::string> previewName(const Batch::Item& item) const;
+    // Commits every selected proposed item, first to last, with the batch's id in its record;
+    // one failure never stops the others.
+    void applyBatch();
+    // Takes back the batch's done records, newest first, and proposes every renamed item again.
+    void undoBatch();
+    // --- end of the batch ---------------------------------------------------------------------
 
     [[nodiscard]] const AppLogger& logger() const { return logger_; }
 

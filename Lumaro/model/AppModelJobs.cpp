@@ -63,12 +63,6 @@ void AppModel::stopWorker()
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-QCoro::Task<> AppModel::processExisting(std::filesystem::path, std::shared_ptr<Batch>, bool)
-{
-    // The batch analysis of a folder's existing files gives this job its road.
-    co_return;
-}
-
 NamingPipeline AppModel::makePipeline() const
 {
     const std::string locale = text::currentLocale();
