@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: packages run build test bench fuzz clean
+.PHONY: packages run propose screens build test bench fuzz clean
 
 packages:
 	scripts/install-packages
@@ -12,12 +12,26 @@ build: packages
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS)
 
-# Until the application exists, the pipeline tool is the program to run: give it files with
-# ARGS, or let it read the sample folder written here.
-SAMPLES = build/dev/samples
+# The application itself. It needs a desktop session (X11 or Wayland); without one, the
+# pipeline tool shows what Lumaro would make of files: `make propose`.
 run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "No display here: Lumaro needs a desktop session. To try files without one:"; \
+		echo "  make propose ARGS='<files>'   (build/dev/tools/lumaro-propose)"; \
+		exit 1; \
+	fi
+	build/dev/Lumaro/lumaro
+
+# The pipeline tool: give it files with ARGS, or let it read the sample folder written here.
+SAMPLES = build/dev/samples
+propose: build
 	scripts/make-samples $(SAMPLES)
 	build/dev/tools/lumaro-propose $(if $(ARGS),$(ARGS),$(SAMPLES)/*)
+
+# The menu window in its telling states, as PNG files in build/screens/.
+screens: packages
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS) --target screens
 
 test: packages
 	cmake --preset asan

@@ -1,0 +1,100 @@
+// LumaroApp: the process. It opens the store (a store that cannot be opened ends the process
+// before anything is shown), makes the one coordinator, which it keeps until the end, and
+// shows the scenes. Closing a window never quits; the menu window's quit button does, in an
+// order that lets running work stop before the coordinator goes.
+#include "model/AppModel.h"
+#include "model/Notifier.h"
+#include "platform/FileManager.h"
+#include "platform/Notifications.h"
+#include "platform/SystemLog.h"
+#include "store/Store.h"
+#include "store/StoreError.h"
+#include "ui/ApplicationSetup.h"
+#include "ui/Scenes.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace lumaro {
+
+namespace {
+
+void openFolder(const std::filesystem::path& folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+}
+
+// Nothing is shown and nothing retried: the message goes to the journal and to standard error.
+int storeFailed(const std::string& description)
+{
+    const std::string message = "Base de données : " + description;
+    static_cast<void>(SystemLog::sendToJournal(SystemLog::Priority::error, message));
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
+}
+
+class LumaroApp {
+public:
+    explicit LumaroApp(std::unique_ptr<Store> store)
+        : store_(std::move(store))
+        , notifications_(std::make_unique<Notifications>())
+        , notifier_(std::make_unique<Notifier>(*notifications_))
+        , model_(std::make_unique<AppModel>(store_->mainContext(), *notifier_))
+        , fileManager_(std::make_unique<FileManager>(&openFolder))
+        , scenes_(std::make_unique<ui::Scenes>(*model_, *fileManager_))
+    {
+        // Quitting ends the loop; the order of the ends is the destructor's.
+        QObject::connect(scenes_.get(), &ui::Scenes::quitRequested, [] { QApplication::quit(); });
+        scenes_->start();
+    }
+
+    ~LumaroApp()
+    {
+        // The windows go before the coordinator they read. The coordinator's end gives the
+        // running job its stop request and waits for its worker; then the work it left on the
+        // thread pool is let finish, and only then the store closes. A commit cut short
+        // leaves its record pending, which the next start settles.
+        scenes_.reset();
+        model_.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        fileManager_.reset();
+        notifier_.reset();
+        notifications_.reset();
+        store_.reset();
+    }
+
+private:
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<Notifications> notifications_;
+    std::unique_ptr<Notifier> notifier_;
+    std::unique_ptr<AppModel> model_;
+    std::unique_ptr<FileManager> fileManager_;
+    std::unique_ptr<ui::Scenes> scenes_;
+};
+
+} // namespace
+
+} // namespace lumaro
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    lumaro::ui::configureApplication(application);
+
+    std::unique_ptr<lumaro::Store> store;
+    try {
+        store = std::make_unique<lumaro::Store>();
+    } catch (const lumaro::StoreError& error) {
+        return lumaro::storeFailed(error.description());
+    } catch (const std::exception& error) {
+        return lumaro::storeFailed(error.what());
+    }
+    lumaro::LumaroApp app(std::move(store));
+    return QApplication::exec();
+}

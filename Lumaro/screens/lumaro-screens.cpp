@@ -1,0 +1,105 @@
+// Renders the menu window in each of its telling states to a PNG file, in the Fusion style
+// and at the window's own fixed width, so anyone can look at what a user sees:
+//   lumaro-screens <output folder>
+// Each state gets a coordinator of its own on a fresh store in a temporary folder; nothing
+// of the user's is read or written.
+#include "ScreenStates.h"
+
+#include "model/Notifier.h"
+#include "platform/FileManager.h"
+#include "platform/Notifications.h"
+#include "store/LiveQuery.h"
+#include "store/Store.h"
+#include "ui/Icons.h"
+#include "ui/MenuWindow.h"
+#include "ui/PendingRow.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+bool render(const lumaro::screens::ScreenState& state, const std::filesystem::path& output)
+{
+    QTemporaryDir scratch;
+    const std::filesystem::path root = scratch.path().toStdString();
+    const std::filesystem::path folder = root / "Téléchargements";
+    std::filesystem::create_directories(folder);
+
+    lumaro::Store store(root / "data" / "lumaro.sqlite");
+    // No bus: the screens post no notification.
+    lumaro::Notifications notifications(QDBusConnection(QStringLiteral("none")), root / "notifications.json");
+    lumaro::Notifier notifier(notifications);
+    lumaro::screens::ScreenModel model(store.mainContext(), notifier, lumaro::AppSettings(root / "lumaro.ini"));
+    state.apply(model, folder);
+
+    lumaro::LiveRecords records(store.mainContext());
+    lumaro::ui::MenuWindow window(model, records);
+    window.refresh();
+    if (state.editing && !model.pending().empty())
+        if (auto* row = window.pendingRow(model.pending().front().id()))
+            row->beginEdit();
+    window.show();
+    QApplication::processEvents();
+    const auto file = output / (state.name.toStdString() + ".png");
+    const bool saved = window.grab().save(QString::fromStdString(file.string()), "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", file.c_str());
+    return saved;
+}
+
+// The tray's three icons side by side at the sizes panels use, on a light and a dark panel.
+bool renderTrayIcons(const std::filesystem::path& output)
+{
+    using lumaro::ui::TrayState;
+    const TrayState states[] = { TrayState::idle, TrayState::pending, TrayState::paused };
+    const int sizes[] = { 16, 22, 32, 48 };
+    QPixmap sheet(5 * 60, 2 * 3 * 56);
+    sheet.fill(Qt::transparent);
+    QPainter painter(&sheet);
+    int row = 0;
+    for (const QColor panel : { QColor(0xf0, 0xf0, 0xf0), QColor(0x30, 0x30, 0x30) })
+        for (const TrayState state : states) {
+            painter.fillRect(0, row * 56, sheet.width(), 56, panel);
+            for (int column = 0; column < 4; ++column)
+                painter.drawPixmap(column * 60 + 6, row * 56 + 4,
+                    lumaro::ui::Icons::trayIcon(state).pixmap(sizes[column], sizes[column]));
+            ++row;
+        }
+    painter.drawPixmap(sheet.width() - 52, 4, lumaro::ui::Icons::applicationIcon().pixmap(48, 48));
+    painter.end();
+    const auto file = output / "tray-icons.png";
+    const bool saved = sheet.save(QString::fromStdString(file.string()), "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", file.c_str());
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Drawn off screen, so the pictures come out the same with or without a display.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The user's texts are French; the screens show them as a French desktop would.
+    ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
+    ::setenv("LANGUAGE", "fr", 1);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication application(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: lumaro-screens <output folder>\n");
+        return 2;
+    }
+    const std::filesystem::path output = argv[1];
+    std::filesystem::create_directories(output);
+    bool allSaved = renderTrayIcons(output);
+    for (const auto& state : lumaro::screens::screenStates())
+        allSaved = render(state, output) && allSaved;
+    return allSaved ? 0 : 1;
+}

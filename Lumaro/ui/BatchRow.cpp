@@ -1,0 +1,66 @@
+#include "ui/BatchRow.h"
+
+#include "model/Batch.h"
+#include "ui/Icons.h"
+#include "ui/Styles.h"
+#include "ui/Texts.h"
+
+#include <QPainter>
+
+namespace lumaro::ui {
+
+using Styles::ColourRole;
+using Styles::FontRole;
+
+namespace {
+constexpr int symbolSize = 14;
+constexpr int gap = 6;
+}
+
+BatchRow::BatchRow(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("batchRow"));
+    setFont(Styles::font(FontRole::callout));
+    setCursor(Qt::PointingHandCursor);
+}
+
+QString BatchRow::describe(const Batch& batch)
+{
+    if (batch.analysed() < batch.total())
+        return localized("Analyse de « %1 » : %2 / %3")
+            .arg(verbatim(batch.folderName()), QString::number(batch.analysed()), QString::number(batch.total()));
+    return localizedCount("Fichiers existants : %lld proposition", "Fichiers existants : %lld propositions",
+        static_cast<std::int64_t>(batch.items().size()));
+}
+
+void BatchRow::refresh(const Batch& batch)
+{
+    setText(describe(batch));
+    setAccessibleName(text());
+    updateGeometry();
+    update();
+}
+
+QSize BatchRow::sizeHint() const
+{
+    const int height = std::max(fontMetrics().height(), symbolSize) + 4;
+    return { 2 * (symbolSize + gap) + fontMetrics().horizontalAdvance(text()), height };
+}
+
+void BatchRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect area = rect();
+    const int middle = area.center().y() - symbolSize / 2 + 1;
+    const QColor primary = Styles::colour(ColourRole::primary, palette());
+    painter.drawPixmap(0, middle, Icons::tinted(Symbol::batch, primary, symbolSize, devicePixelRatioF()));
+    const QRect textArea(symbolSize + gap, 0, area.width() - 2 * (symbolSize + gap), area.height());
+    painter.setPen(primary);
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+        fontMetrics().elidedText(text(), Qt::ElideMiddle, textArea.width()));
+    painter.drawPixmap(area.width() - symbolSize, middle,
+        Icons::tinted(Symbol::chevron, Styles::colour(ColourRole::tertiary, palette()), symbolSize, devicePixelRatioF()));
+}
+
+} // namespace lumaro::ui

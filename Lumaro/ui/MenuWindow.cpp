@@ -1,0 +1,166 @@
+#include "ui/MenuWindow.h"
+
+#include "model/AppModel.h"
+#include "store/LiveQuery.h"
+#include "ui/BatchRow.h"
+#include "ui/CoordinatorCalls.h"
+#include "ui/ErrorBanner.h"
+#include "ui/Icons.h"
+#include "ui/MenuHeader.h"
+#include "ui/PendingRow.h"
+#include "ui/PendingSection.h"
+#include "ui/RecentSection.h"
+#include "ui/Styles.h"
+#include "ui/SymbolButton.h"
+#include "ui/Texts.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lumaro::ui {
+
+using Styles::ColourRole;
+using Styles::FontRole;
+
+MenuWindow::MenuWindow(AppModel& model, LiveRecords& records, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , records_(records)
+{
+    setObjectName(QStringLiteral("menuWindow"));
+    setWindowTitle(QStringLiteral("Lumaro"));
+    build();
+    connectModel();
+    refresh();
+}
+
+void MenuWindow::build()
+{
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(12, 12, 12, 12);
+    column_->setSpacing(10);
+
+    header_ = new MenuHeader(this);
+    banner_ = new ErrorBanner(this);
+    batchRow_ = new BatchRow(this);
+    pending_ = new PendingSection(this);
+    recent_ = new RecentSection(this);
+    emptyState_ = new QLabel(this);
+    emptyState_->setObjectName(QStringLiteral("emptyState"));
+    emptyState_->setContentsMargins(0, 6, 0, 6);
+    Styles::apply(*emptyState_, FontRole::callout, ColourRole::secondary);
+    auto* divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("divider"));
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+
+    for (QWidget* element : { static_cast<QWidget*>(header_), static_cast<QWidget*>(banner_),
+             static_cast<QWidget*>(batchRow_), static_cast<QWidget*>(pending_), static_cast<QWidget*>(recent_),
+             static_cast<QWidget*>(emptyState_), static_cast<QWidget*>(divider), buildFooter() })
+        column_->addWidget(element);
+
+    connect(header_, &MenuHeader::addFolderRequested, this, [this] { CoordinatorCalls::chooseFolder(model_); });
+    connect(banner_, &ErrorBanner::closeRequested, this, [this] { model_.setLastError(std::nullopt); });
+    connect(batchRow_, &BatchRow::clicked, this, [this] { emit openWindowRequested(QStringLiteral("batch")); });
+    connect(pending_, &PendingSection::acceptRequested, this,
+        [this](const Uuid& id, const std::optional<std::string>& title) { CoordinatorCalls::accept(model_, id, title); });
+    connect(pending_, &PendingSection::ignoreRequested, this,
+        [this](const Uuid& id) { CoordinatorCalls::ignore(model_, id); });
+    connect(pending_, &PendingSection::ignoreAllRequested, this, [this] { CoordinatorCalls::ignoreAll(model_); });
+    connect(pending_, &PendingSection::revealRequested, this, &MenuWindow::revealRequested);
+    connect(pending_, &PendingSection::rowResized, this, &MenuWindow::fitHeight);
+    connect(recent_, &RecentSection::undoRequested, this,
+        [this](RenameRecord* record) { CoordinatorCalls::undo(model_, *record); });
+    connect(recent_, &RecentSection::revealRequested, this, &MenuWindow::revealRequested);
+}
+
+QWidget* MenuWindow::buildFooter()
+{
+    auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("footer"));
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    pause_ = new QCheckBox(localized("Pause"), footer);
+    pause_->setObjectName(QStringLiteral("pauseSwitch"));
+    pause_->setFont(Styles::font(FontRole::callout));
+    row->addWidget(pause_);
+    row->addStretch(1);
+    auto* history = textButton(localized("Historique"), QStringLiteral("historyButton"), footer);
+    const QColor primary = Styles::colour(ColourRole::primary, palette());
+    auto* settings = symbolButton(Symbol::settings, localized("Réglages"), primary, QStringLiteral("settingsButton"), footer);
+    auto* quit = symbolButton(Symbol::quit, localized("Quitter Lumaro"), primary, QStringLiteral("quitButton"), footer);
+    row->addWidget(history);
+    row->addWidget(settings);
+    row->addWidget(quit);
+
+    // The switch only asks; what it shows is the coordinator's value, drawn on its change.
+    connect(pause_, &QCheckBox::clicked, this, [this](bool checked) {
+        CoordinatorCalls::setPaused(model_, checked);
+        pause_->setChecked(model_.paused());
+    });
+    connect(history, &QPushButton::clicked, this, [this] { emit openWindowRequested(QStringLiteral("history")); });
+    connect(settings, &QToolButton::clicked, this, &MenuWindow::openSettingsRequested);
+    connect(quit, &QToolButton::clicked, this, &MenuWindow::quitRequested);
+    return footer;
+}
+
+void MenuWindow::connectModel()
+{
+    const auto redraw = [this] { refresh(); };
+    connect(&model_, &AppModel::pendingChanged, this, redraw);
+    connect(&model_, &AppModel::processingNameChanged, this, redraw);
+    connect(&model_, &AppModel::batchChanged, this, redraw);
+    connect(&model_, &AppModel::modelStatusChanged, this, redraw);
+    connect(&model_, &AppModel::lastErrorChanged, this, redraw);
+    connect(&model_, &AppModel::pausedChanged, this, redraw);
+    connect(&records_, &LiveRecords::changed, this, redraw);
+}
+
+void MenuWindow::refresh()
+{
+    // The folder list is read afresh at each drawing, as it is not observable.
+    const bool hasFolders = !model_.fetchFolders().empty();
+    header_->refresh(model_, hasFolders);
+
+    banner_->setVisible(model_.lastError().has_value());
+    banner_->setText(model_.lastError() ? verbatim(*model_.lastError()) : QString());
+
+    const auto& batch = model_.batch();
+    batchRow_->setVisible(batch != nullptr);
+    if (batch) {
+        // A batch's own counters change without the coordinator's batch changing.
+        for (auto signal : { &Batch::analysedChanged, &Batch::totalChanged, &Batch::itemsChanged })
+            connect(batch.get(), signal, this, &MenuWindow::refresh, Qt::UniqueConnection);
+        batchRow_->refresh(*batch);
+    }
+
+    pending_->setVisible(!model_.pending().empty());
+    pending_->refresh(model_.pending());
+
+    const auto& records = records_.records();
+    recent_->setVisible(!records.empty());
+    recent_->refresh(records);
+
+    emptyState_->setVisible(model_.pending().empty() && records.empty());
+    emptyState_->setText(hasFolders ? localized("Les nouveaux fichiers seront renommés ici.")
+                                    : localized("Aucun dossier surveillé."));
+    pause_->setChecked(model_.paused());
+    fitHeight();
+}
+
+void MenuWindow::fitHeight()
+{
+    column_->activate();
+    const int height = column_->hasHeightForWidth() ? column_->totalHeightForWidth(fixedWidth)
+                                                    : column_->totalSizeHint().height();
+    setFixedSize(fixedWidth, height);
+}
+
+PendingRow* MenuWindow::pendingRow(const Uuid& id) const { return pending_->row(id); }
+
+} // namespace lumaro::ui

@@ -1,0 +1,34 @@
+#include "ui/SymbolButton.h"
+
+#include "ui/Styles.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+namespace lumaro::ui {
+
+QToolButton* symbolButton(Symbol symbol, const QString& tooltip, const QColor& colour, const QString& objectName,
+    QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setIcon(Icons::tintedIcon(symbol, colour, 14));
+    button->setIconSize(QSize(14, 14));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QPushButton* textButton(const QString& text, const QString& objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setFont(Styles::font(Styles::FontRole::callout));
+    return button;
+}
+
+} // namespace lumaro::ui

@@ -1,0 +1,86 @@
+#include "ui/WrappingLabel.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace lumaro::ui {
+
+namespace {
+
+// Lines of text laid out at width: each line's start and length in the text.
+std::vector<std::pair<int, int>> layoutLines(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<std::pair<int, int>> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(width, 1));
+        lines.emplace_back(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+WrappingLabel::WrappingLabel(int maxLines, QWidget* parent)
+    : QWidget(parent)
+    , maxLines_(maxLines)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void WrappingLabel::setText(const QString& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+int WrappingLabel::lineCount(int width) const
+{
+    return text_.isEmpty() ? 0 : static_cast<int>(layoutLines(text_, font(), width).size());
+}
+
+int WrappingLabel::heightForWidth(int width) const
+{
+    int lines = std::max(lineCount(width), 1);
+    if (maxLines_ > 0)
+        lines = std::min(lines, maxLines_);
+    return lines * fontMetrics().lineSpacing();
+}
+
+QSize WrappingLabel::sizeHint() const
+{
+    // Asks for no more width than a short line, so that the window's width decides.
+    const int width = std::min(fontMetrics().horizontalAdvance(text_), 200);
+    return { width, heightForWidth(width) };
+}
+
+QSize WrappingLabel::minimumSizeHint() const { return { 20, fontMetrics().lineSpacing() }; }
+
+void WrappingLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const auto lines = layoutLines(text_, font(), width());
+    const int shown = maxLines_ > 0 ? std::min<int>(static_cast<int>(lines.size()), maxLines_) : static_cast<int>(lines.size());
+    const int spacing = fontMetrics().lineSpacing();
+    for (int index = 0; index < shown; ++index) {
+        QString line = text_.mid(lines[static_cast<size_t>(index)].first, lines[static_cast<size_t>(index)].second);
+        if (index == shown - 1 && shown < static_cast<int>(lines.size()))
+            line = fontMetrics().elidedText(text_.mid(lines[static_cast<size_t>(index)].first), Qt::ElideRight, width());
+        painter.drawText(QRect(0, index * spacing, width(), spacing), Qt::AlignLeft | Qt::AlignVCenter, line.trimmed());
+    }
+}
+
+} // namespace lumaro::ui

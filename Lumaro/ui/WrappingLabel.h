@@ -1,0 +1,35 @@
+// Text that wraps onto as many lines as it needs, or at most maxLines with an ellipsis at
+// the end of the last; it breaks between words and, where a word is wider than the room
+// (a long file name), inside it, so it never widens its window.
+#pragma once
+
+#include <QWidget>
+
+namespace lumaro::ui {
+
+class WrappingLabel : public QWidget {
+    Q_OBJECT
+
+public:
+    // maxLines 0: no limit.
+    explicit WrappingLabel(int maxLines = 0, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    [[nodiscard]] const QString& text() const { return text_; }
+    // How many lines the text takes at width, before the limit.
+    [[nodiscard]] int lineCount(int width) const;
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int maxLines_;
+    QString text_;
+};
+
+} // namespace lumaro::ui
