@@ -163,6 +163,7 @@ uint TestNotificationServer::recordNotify(NotifyCall call)
 
 void TestNotificationServer::recordClose(uint id)
 {
+    std::optional<QDBusConnection> bus;
     {
         const QMutexLocker lock(&mutex_);
         closes_.push_back(id);
@@ -170,9 +171,14 @@ void TestNotificationServer::recordClose(uint id)
         if (found == open_.end())
             return;
         open_.erase(found);
+        // A call that arrives while the server stops (at the end of a test) is answered by
+        // no one, as a server that went away answers nothing.
+        if (!connection_)
+            return;
+        bus = *connection_;
     }
     // As a real server does: a notification closed through the call reports reason 3.
-    sendNotificationClosed(id, 3);
+    sendNotificationSignal(*bus, QStringLiteral("NotificationClosed"), {id, 3U});
 }
 
 } // namespace lumaro::testing
