@@ -301,8 +301,9 @@ TEST_F(BatchWindowTest, SummaryListsOnlyTheGroupsThatHoldFiles)
                 [&](const auto& line) { return std::string(line.first) == name; });
             QWidget* line = child(*summary, name);
             EXPECT_EQ(shown(line), expected != c.lines.end()) << name;
-            if (expected != c.lines.end())
+            if (expected != c.lines.end()) {
                 EXPECT_EQ(child<QLabel>(*line, "summaryText")->text().toStdString(), expected->second) << name;
+            }
         }
         coordinator.model().setBatch(nullptr);
     }

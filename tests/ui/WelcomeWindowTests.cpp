@@ -62,8 +62,9 @@ TEST_F(WelcomeWindowTest, WatchedFoldersLineListsEveryFolderInTheLocalesListForm
         shownWindow.show();
         auto* line = child<QLabel>(shownWindow, "watchedFolders");
         EXPECT_EQ(shown(line), c.expected != nullptr);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(line->text().toStdString(), c.expected);
+        }
         EXPECT_EQ(shownWindow.width(), ui::WelcomeWindow::fixedWidth);
     }
 }
