@@ -181,6 +181,8 @@ QWidget* BatchWindow::buildListArea()
     rowsColumn_->setSpacing(0);
     rowsColumn_->addStretch(1);
     scroll_->setWidget(rows);
+    // The list area's fill shows through the list.
+    scroll_->setStyleSheet(QStringLiteral("#itemsScroll, #itemsScroll > QWidget, #itemsColumn { background: transparent; }"));
     listPages_->addWidget(placeholder_);
     listPages_->addWidget(scroll_);
     inside->addWidget(listPages_);

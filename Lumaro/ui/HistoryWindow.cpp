@@ -8,6 +8,7 @@
 #include "ui/Styles.h"
 #include "ui/Texts.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -42,7 +43,7 @@ HistoryWindow::HistoryWindow(AppModel& model, LiveRecords& records, QWidget* par
     buildTable();
     column->addWidget(view_, 1);
 
-    empty_ = new QWidget(view_);
+    empty_ = new QWidget(view_->viewport());
     empty_->setObjectName(QStringLiteral("historyEmpty"));
     empty_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* emptyColumn = new QVBoxLayout(empty_);
@@ -59,6 +60,7 @@ HistoryWindow::HistoryWindow(AppModel& model, LiveRecords& records, QWidget* par
         emptyColumn->addWidget(label);
     }
     emptyColumn->addStretch(1);
+    view_->viewport()->installEventFilter(this);
     connect(&records_, &LiveRecords::changed, this, &HistoryWindow::showEmptyState);
     showEmptyState();
 }
@@ -91,7 +93,8 @@ void HistoryWindow::buildTable()
     header->setMinimumSectionSize(60);
     view_->setColumnWidth(HistoryTableModel::dateColumn, 110);
     view_->setColumnWidth(HistoryTableModel::statusColumn, 90);
-    view_->setColumnWidth(HistoryTableModel::confidenceColumn, 60);
+    // Room for the column's title as well as its figures.
+    view_->setColumnWidth(HistoryTableModel::confidenceColumn, 76);
     connect(view_, &QTableView::customContextMenuRequested, this, &HistoryWindow::showContextMenu);
     // Rows are identified by their record, so a refetch keeps what the user selected.
     connect(table_, &QAbstractItemModel::modelAboutToBeReset, this, &HistoryWindow::rememberSelection);
@@ -118,13 +121,15 @@ void HistoryWindow::restoreSelection()
 void HistoryWindow::showEmptyState()
 {
     empty_->setVisible(records_.records().empty());
-    empty_->setGeometry(view_->viewport()->geometry());
+    empty_->setGeometry(view_->viewport()->rect());
 }
 
-void HistoryWindow::resizeEvent(QResizeEvent* event)
+bool HistoryWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    empty_->setGeometry(view_->viewport()->geometry());
+    // The overlay covers the table's rows whatever the window's size.
+    if (watched == view_->viewport() && event->type() == QEvent::Resize)
+        empty_->setGeometry(view_->viewport()->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 std::vector<std::shared_ptr<RenameRecord>> HistoryWindow::targetedAt(const QPoint& position) const

@@ -44,7 +44,7 @@ signals:
     void revealRequested(const std::filesystem::path& file);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildTable();

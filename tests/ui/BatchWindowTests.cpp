@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -205,6 +206,8 @@ TEST_F(BatchWindowTest, ReturnRenamesTheSelectionAndTheBatchCanBeUndone)
         BatchItem left = item("Scan_0003.pdf", "Relevé", 0.2);
         batch->setItems({ chosen, other, left });
         ui::BatchWindow& view = open();
+        view.activateWindow();
+        QApplication::setActiveWindow(&view);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
         EXPECT_FALSE(shown(child(view, "undoBatchButton")));
         EXPECT_EQ(button("applyButton")->text(), QStringLiteral("Renommer (2)"));

@@ -20,6 +20,17 @@ namespace {
 
 using Column = ui::HistoryTableModel::Column;
 
+// Typed key by key; letters beyond ASCII come as the text of a key the keyboard has no code for.
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar letter : text) {
+        if (letter.unicode() < 0x80)
+            QTest::keyClick(widget, letter.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+    }
+}
+
 class HistoryWindowTest : public WindowFixture {
 protected:
     HistoryWindowTest() { std::filesystem::create_directories(folder()); }
@@ -101,7 +112,7 @@ TEST_F(HistoryWindowTest, SearchKeepsRecordsWhoseNewOrFirstNameContainsTheTextAs
         SCOPED_TRACE(std::string("search \"") + c.search + "\"");
         auto* search = child<QLineEdit>(*window, "historySearch");
         search->clear();
-        QTest::keyClicks(search, QString::fromUtf8(c.search));
+        typeText(search, QString::fromUtf8(c.search));
         EXPECT_EQ(shownNames(), c.expected);
         // A search that finds nothing is an empty table, not the empty history.
         EXPECT_FALSE(shown(child(*window, "historyEmpty")));

@@ -5,6 +5,7 @@
 
 #include "ui/WelcomeWindow.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -75,6 +76,8 @@ TEST_F(WelcomeWindowTest, TerminerAndReturnRecordTheWelcomeAndCloseTheWindow)
         SCOPED_TRACE(byReturn ? "Return" : "Terminer");
         coordinator.model().settings().setOnboarded(false);
         ui::WelcomeWindow& shownWindow = open();
+        shownWindow.activateWindow();
+        QApplication::setActiveWindow(&shownWindow);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&shownWindow));
         if (byReturn)
             QTest::keyClick(&shownWindow, Qt::Key_Return);
