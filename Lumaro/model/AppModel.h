@@ -122,6 +122,9 @@ public:
 
     // --- The job queue, the road of a new file and pending proposals ---
 
+    // One entry of the job queue: a watched folder's new file, or an existing file of a batch.
+    using Job = lumaro::Job;
+
     // Makes the queue and starts its one consumer, which handles one job to the end before
     // the next, in queue order. Once, at start-up; a second call does nothing.
     void startWorker();
