@@ -15,15 +15,7 @@ public:
     void answer(std::optional<std::filesystem::path> folder) { answers_.push_back(std::move(folder)); }
 
     [[nodiscard]] std::optional<std::filesystem::path> chooseFolder(
-        const std::optional<std::filesystem::path>& startingAt) override
-    {
-        openedAt_.push_back(startingAt);
-        if (answers_.empty())
-            return std::nullopt;
-        auto next = std::move(answers_.front());
-        answers_.pop_front();
-        return next;
-    }
+        const std::optional<std::filesystem::path>& startingAt) override;
 
     // Where each panel opened so far, in order.
     [[nodiscard]] const std::vector<std::optional<std::filesystem::path>>& openedAt() const { return openedAt_; }
