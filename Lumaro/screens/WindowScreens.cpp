@@ -6,6 +6,8 @@
 #include "store/WatchedFolder.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <chrono>
@@ -136,6 +138,15 @@ std::vector<WindowScreen> windowScreens()
          }, noAdjust },
         { "batch-window-reviewed", Window::batch,
             [](ScreenModel& model, const auto& folder) { model.setBatch(reviewed(folder)); }, noAdjust },
+        { "batch-window-reviewed-end", Window::batch,
+            [](ScreenModel& model, const auto& folder) { model.setBatch(reviewed(folder)); }, [](QWidget& window) {
+                // The last rows: the emptied title, the renamed and the failed items.
+                if (auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("itemsScroll"))) {
+                    window.layout()->activate();
+                    scroll->widget()->adjustSize();
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                }
+            } },
         { "batch-window-one-of-one", Window::batch, [](ScreenModel& model, const auto& folder) {
              auto made = batch(folder, 1, 1);
              made->appendItem(item(folder, "Scan_0001.pdf", "Facture EDF mars 2024", 0.73));

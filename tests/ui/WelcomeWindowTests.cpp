@@ -3,6 +3,7 @@
 // that the welcome is done, and its fixed texts.
 #include "ui/WindowFixture.h"
 
+#include "appsupport/ScriptedFolderPicker.h"
 #include "ui/WelcomeWindow.h"
 
 #include <QApplication>
@@ -41,6 +42,33 @@ TEST_F(WelcomeWindowTest, HomeFoldersAreTheUsersOwnAsTheirDesktopNamesThem)
     std::filesystem::remove(dirs);
     // Without the user's file, the desktop's standard names.
     EXPECT_EQ(ui::WelcomeWindow::homeFolder(QStandardPaths::DesktopLocation), home / "Desktop");
+}
+
+TEST_F(WelcomeWindowTest, FolderButtonsOpenThePanelOnTheUsersFoldersAndAddWhatIsConfirmed)
+{
+    const std::filesystem::path home = std::getenv("HOME");
+    const std::filesystem::path dirs = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs";
+    std::filesystem::create_directories(dirs.parent_path());
+    std::ofstream(dirs) << "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n";
+    const std::filesystem::path downloads = coordinator.root() / "Téléchargements";
+    std::filesystem::create_directories(downloads);
+    ScriptedFolderPicker picker;
+    coordinator.model().setFolderPicker(&picker);
+    picker.answer(std::nullopt);
+    picker.answer(downloads);
+    ui::WelcomeWindow& shownWindow = open();
+
+    QTest::mouseClick(child<QPushButton>(shownWindow, "desktopButton"), Qt::LeftButton);
+    EXPECT_TRUE(coordinator.model().fetchFolders().empty()) << "a cancelled panel adds nothing";
+    EXPECT_FALSE(shown(child(shownWindow, "watchedFolders")));
+
+    QTest::mouseClick(child<QPushButton>(shownWindow, "downloadsButton"), Qt::LeftButton);
+    const std::vector<std::optional<std::filesystem::path>> openedAt { home / "Bureau", home / "Téléchargements" };
+    EXPECT_EQ(picker.openedAt(), openedAt);
+    ASSERT_EQ(coordinator.model().fetchFolders().size(), 1u);
+    EXPECT_EQ(child<QLabel>(shownWindow, "watchedFolders")->text(), QStringLiteral("Surveillés : Téléchargements"));
+    coordinator.model().setFolderPicker(nullptr);
+    std::filesystem::remove(dirs);
 }
 
 TEST_F(WelcomeWindowTest, WatchedFoldersLineListsEveryFolderInTheLocalesListForm)
