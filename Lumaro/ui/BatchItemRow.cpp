@@ -136,8 +136,8 @@ void BatchItemRow::display(const BatchItem& item)
     const bool renamed = item.state.stateCase() == BatchItem::State::Case::renamed;
     const ColourRole colour = renamed ? ColourRole::green : ColourRole::orange;
     const QColor tint = Styles::colour(colour, palette());
-    outcomeIcon_->setPixmap(Icons::tinted(renamed ? Symbol::acceptedRecord : Symbol::failedRecord, tint, 14,
-        devicePixelRatioF()));
+    outcomeIcon_->setPixmap(Icons::tinted(
+        renamed ? Symbol::acceptedRecord : Symbol::failedRecord, tint, 14, devicePixelRatioF()));
     outcomeText_->setText(QString::fromStdString(item.state.text()));
     Styles::apply(*outcomeText_, FontRole::callout, colour);
 }
@@ -153,8 +153,7 @@ void BatchItemRow::showPreview(const BatchItem& item)
     preview_->setProperty("empty", !name.has_value());
 }
 
-template <class Change>
-void BatchItemRow::write(Change&& change)
+template <class Change> void BatchItemRow::write(Change&& change)
 {
     const BatchItem* current = batch_.item(id_);
     if (!current)

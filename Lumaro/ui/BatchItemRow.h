@@ -45,8 +45,7 @@ private:
     [[nodiscard]] QWidget* buildOutcome();
     void showPreview(const BatchItem& item);
     // Writes a change of one item into the batch, from the item as the batch holds it now.
-    template <class Change>
-    void write(Change&& change);
+    template <class Change> void write(Change&& change);
 
     AppModel& model_;
     Batch& batch_;

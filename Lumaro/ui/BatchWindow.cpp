@@ -86,8 +86,8 @@ QWidget* BatchWindow::buildEmptyState()
     column->addStretch(1);
     auto* icon = new QLabel(page);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(Icons::tinted(Symbol::batch, Styles::colour(ColourRole::secondary, palette()), 40,
-        devicePixelRatioF()));
+    icon->setPixmap(Icons::tinted(
+        Symbol::batch, Styles::colour(ColourRole::secondary, palette()), 40, devicePixelRatioF()));
     auto* title = new QLabel(localized("Aucune analyse en cours"), page);
     title->setObjectName(QStringLiteral("emptyTitle"));
     QFont big = Styles::font(FontRole::headline);
@@ -157,8 +157,8 @@ QWidget* BatchWindow::buildListArea()
     area->setMinimumHeight(160);
     QColor fill = Styles::colour(ColourRole::secondary, palette());
     fill.setAlphaF(0.3 * 0.35);
-    area->setStyleSheet(QStringLiteral("#listArea { background: %1; border-radius: 8px; }")
-                            .arg(fill.name(QColor::HexArgb)));
+    area->setStyleSheet(
+        QStringLiteral("#listArea { background: %1; border-radius: 8px; }").arg(fill.name(QColor::HexArgb)));
     auto* inside = new QVBoxLayout(area);
     inside->setContentsMargins(0, 0, 0, 0);
     listPages_ = new QStackedWidget(area);
@@ -182,7 +182,8 @@ QWidget* BatchWindow::buildListArea()
     rowsColumn_->addStretch(1);
     scroll_->setWidget(rows);
     // The list area's fill shows through the list.
-    scroll_->setStyleSheet(QStringLiteral("#itemsScroll, #itemsScroll > QWidget, #itemsColumn { background: transparent; }"));
+    scroll_->setStyleSheet(
+        QStringLiteral("#itemsScroll, #itemsScroll > QWidget, #itemsColumn { background: transparent; }"));
     listPages_->addWidget(placeholder_);
     listPages_->addWidget(scroll_);
     inside->addWidget(listPages_);
@@ -225,10 +226,10 @@ void BatchWindow::attach()
     clearRows();
     batch_ = model_.batch();
     if (Batch* batch = batch_.get()) {
-        for (auto signal : { &Batch::totalChanged, &Batch::analysedChanged, &Batch::itemsChanged,
-                 &Batch::cancelledChanged, &Batch::wellNamedChanged, &Batch::noTitleBeforeChanged,
-                 &Batch::alreadyDoneChanged, &Batch::notLocalChanged, &Batch::subfoldersChanged,
-                 &Batch::noTitleChanged })
+        for (auto signal :
+            { &Batch::totalChanged, &Batch::analysedChanged, &Batch::itemsChanged, &Batch::cancelledChanged,
+                &Batch::wellNamedChanged, &Batch::noTitleBeforeChanged, &Batch::alreadyDoneChanged,
+                &Batch::notLocalChanged, &Batch::subfoldersChanged, &Batch::noTitleChanged })
             connect(batch, signal, this, &BatchWindow::refresh);
     }
     refresh();
@@ -253,8 +254,8 @@ void BatchWindow::showBatch(const Batch& batch)
     showHeader(batch);
     showRows(batch);
     summary_->display(batch);
-    checkAbove_->setText(localizedArg("Cocher ≥ %1",
-        QString::fromStdString(text::formatPercent(model_.settings().autoThreshold()))));
+    checkAbove_->setText(localizedArg(
+        "Cocher ≥ %1", QString::fromStdString(text::formatPercent(model_.settings().autoThreshold()))));
     undoBatch_->setVisible(batch.renamedCount() >= 1);
     const std::int64_t selected = selectedCount(batch);
     apply_->setText(localizedCount("Renommer (%lld)", "Renommer (%lld)", selected));
@@ -275,9 +276,10 @@ void BatchWindow::showHeader(const Batch& batch)
         return;
     }
     const auto items = static_cast<std::int64_t>(batch.items().size());
-    countLine_->setText(localized("%1 pour %2").arg(
-        localizedCount("%lld proposition", "%lld propositions", items),
-        localizedCount("%lld fichier analysé", "%lld fichiers analysés", batch.total())));
+    countLine_->setText(
+        localized("%1 pour %2")
+            .arg(localizedCount("%lld proposition", "%lld propositions", items),
+                localizedCount("%lld fichier analysé", "%lld fichiers analysés", batch.total())));
 }
 
 void BatchWindow::showRows(const Batch& batch)
@@ -287,7 +289,8 @@ void BatchWindow::showRows(const Batch& batch)
         clearRows();
         placeholder_->setText(batch.isAnalysing()
                 ? localized("Analyse en cours…")
-                : localized("Aucun fichier à renommer : les noms sont déjà parlants ou ont déjà été traités."));
+                : localized(
+                    "Aucun fichier à renommer : les noms sont déjà parlants ou ont déjà été traités."));
         listPages_->setCurrentWidget(placeholder_);
         return;
     }
@@ -309,8 +312,9 @@ void BatchWindow::showRows(const Batch& batch)
         auto* divider = new QFrame(rowsColumn_->parentWidget());
         divider->setFrameShape(QFrame::HLine);
         divider->setFrameShadow(QFrame::Plain);
-        divider->setStyleSheet(QStringLiteral("color: %1;").arg(
-            Styles::colour(ColourRole::quaternary, palette()).name(QColor::HexArgb)));
+        divider->setStyleSheet(
+            QStringLiteral("color: %1;")
+                .arg(Styles::colour(ColourRole::quaternary, palette()).name(QColor::HexArgb)));
         row->setProperty("divider", QVariant::fromValue<QObject*>(divider));
         // Before the closing stretch.
         rowsColumn_->insertWidget(rowsColumn_->count() - 1, row);
@@ -323,7 +327,8 @@ void BatchWindow::clearRows()
 {
     // Later, as the change may come from a signal of one of these rows.
     for (BatchItemRow* row : rows_) {
-        for (QWidget* widget : { static_cast<QWidget*>(row), qobject_cast<QWidget*>(row->property("divider").value<QObject*>()) }) {
+        for (QWidget* widget : { static_cast<QWidget*>(row),
+                 qobject_cast<QWidget*>(row->property("divider").value<QObject*>()) }) {
             widget->hide();
             rowsColumn_->removeWidget(widget);
             widget->deleteLater();
@@ -334,7 +339,8 @@ void BatchWindow::clearRows()
 
 BatchItemRow* BatchWindow::row(const Uuid& itemID) const
 {
-    const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const BatchItemRow* row) { return row->itemID() == itemID; });
+    const auto found = std::find_if(
+        rows_.begin(), rows_.end(), [&](const BatchItemRow* row) { return row->itemID() == itemID; });
     return found == rows_.end() ? nullptr : *found;
 }
 

@@ -60,12 +60,14 @@ void HistoryTableModel::refilter()
 
 std::shared_ptr<RenameRecord> HistoryTableModel::record(int row) const
 {
-    return row >= 0 && row < static_cast<int>(shown_.size()) ? shown_[static_cast<std::size_t>(row)] : nullptr;
+    return row >= 0 && row < static_cast<int>(shown_.size()) ? shown_[static_cast<std::size_t>(row)]
+                                                             : nullptr;
 }
 
 int HistoryTableModel::rowOf(const Uuid& id) const
 {
-    const auto found = std::find_if(shown_.begin(), shown_.end(), [&](const auto& record) { return record->id() == id; });
+    const auto found
+        = std::find_if(shown_.begin(), shown_.end(), [&](const auto& record) { return record->id() == id; });
     return found == shown_.end() ? -1 : static_cast<int>(found - shown_.begin());
 }
 
@@ -89,14 +91,18 @@ int HistoryTableModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
-int HistoryTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columnCount_; }
+int HistoryTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : columnCount_;
+}
 
 QVariant HistoryTableModel::display(const RenameRecord& record, int column) const
 {
     switch (column) {
     case dateColumn: {
         const std::string locale = text::currentLocale();
-        return QString::fromStdString(text::formatDate(record.date(), text::bestPattern("dMMMjmm", locale), locale));
+        return QString::fromStdString(
+            text::formatDate(record.date(), text::bestPattern("dMMMjmm", locale), locale));
     }
     case newNameColumn:
         return QString::fromStdString(record.newName());
@@ -125,7 +131,8 @@ QVariant HistoryTableModel::data(const QModelIndex& index, int role) const
         if (index.column() == newNameColumn && status != RenameRecord::Status::done)
             return Styles::colour(ColourRole::secondary, palette);
         if (index.column() == statusColumn)
-            return Styles::colour(status == RenameRecord::Status::failed ? ColourRole::orange : ColourRole::secondary, palette);
+            return Styles::colour(
+                status == RenameRecord::Status::failed ? ColourRole::orange : ColourRole::secondary, palette);
         return {};
     case Qt::FontRole:
         if (index.column() == newNameColumn && status == RenameRecord::Status::undone) {

@@ -23,7 +23,14 @@ class HistoryTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { dateColumn, newNameColumn, originalNameColumn, statusColumn, confidenceColumn, columnCount_ };
+    enum Column {
+        dateColumn,
+        newNameColumn,
+        originalNameColumn,
+        statusColumn,
+        confidenceColumn,
+        columnCount_
+    };
 
     explicit HistoryTableModel(LiveRecords& records, QObject* parent = nullptr);
 

@@ -48,8 +48,8 @@ HistoryWindow::HistoryWindow(AppModel& model, LiveRecords& records, QWidget* par
     empty_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* emptyColumn = new QVBoxLayout(empty_);
     auto* icon = new QLabel(empty_);
-    icon->setPixmap(Icons::tinted(Symbol::history, Styles::colour(ColourRole::secondary, palette()), 40,
-        devicePixelRatioF()));
+    icon->setPixmap(Icons::tinted(
+        Symbol::history, Styles::colour(ColourRole::secondary, palette()), 40, devicePixelRatioF()));
     auto* title = new QLabel(localized("Aucun renommage"), empty_);
     QFont big = Styles::font(FontRole::headline);
     big.setPointSizeF(big.pointSizeF() + 4);
@@ -113,7 +113,8 @@ void HistoryWindow::restoreSelection()
 {
     QItemSelection selection;
     for (int row = 0; row < table_->rowCount(); ++row)
-        if (std::find(selectedIDs_.begin(), selectedIDs_.end(), table_->record(row)->id().string()) != selectedIDs_.end())
+        if (std::find(selectedIDs_.begin(), selectedIDs_.end(), table_->record(row)->id().string())
+            != selectedIDs_.end())
             selection.select(table_->index(row, 0), table_->index(row, HistoryTableModel::columnCount_ - 1));
     view_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
@@ -170,7 +171,8 @@ std::unique_ptr<QMenu> HistoryWindow::menuFor(const std::vector<std::shared_ptr<
     });
     QAction* reveal = menu->addAction(localized("Afficher dans le gestionnaire de fichiers"));
     reveal->setObjectName(QStringLiteral("revealAction"));
-    connect(reveal, &QAction::triggered, this, [this, file = (*firstDone)->url()] { emit revealRequested(file); });
+    connect(reveal, &QAction::triggered, this,
+        [this, file = (*firstDone)->url()] { emit revealRequested(file); });
     return menu;
 }
 

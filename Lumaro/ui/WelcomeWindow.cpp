@@ -30,7 +30,8 @@ struct Example {
 };
 
 constexpr Example examples[] = {
-    { "Capture d'écran 2026-10-27 à 09.41.12.png", true, "2026-10-27 Réglages réseau Wi-Fi.png", Symbol::screenshot },
+    { "Capture d'écran 2026-10-27 à 09.41.12.png", true, "2026-10-27 Réglages réseau Wi-Fi.png",
+        Symbol::screenshot },
     { "IMG_4521.jpeg", false, "2026-10-26 Ticket restaurant Le Comptoir.jpeg", Symbol::photo },
     { "document(3).pdf", false, "2026-10-25 Facture EDF octobre 2026.pdf", Symbol::document },
 };
@@ -43,7 +44,8 @@ struct Feature {
 constexpr Feature features[] = {
     { Symbol::watch, "Lumaro surveille les dossiers que vous choisissez." },
     { Symbol::batch,
-        "Il lit les nouveaux fichiers (captures, photos, PDF, documents, tableurs, e-mails, audio, vidéos) et propose un nom." },
+        "Il lit les nouveaux fichiers (captures, photos, PDF, documents, tableurs, e-mails, audio, vidéos) "
+        "et propose un nom." },
     { Symbol::local, "Tout se passe sur cet ordinateur : aucun accès réseau." },
     { Symbol::undo, "Chaque renommage s'annule en un clic." },
 };
@@ -53,8 +55,8 @@ QLabel* symbolLabel(Symbol symbol, int width, const QWidget& owner, QWidget* par
     auto* label = new QLabel(parent);
     label->setFixedWidth(width);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setPixmap(Icons::tinted(symbol, Styles::colour(ColourRole::secondary, owner.palette()), 16,
-        owner.devicePixelRatioF()));
+    label->setPixmap(Icons::tinted(
+        symbol, Styles::colour(ColourRole::secondary, owner.palette()), 16, owner.devicePixelRatioF()));
     return label;
 }
 
@@ -116,7 +118,8 @@ QWidget* WelcomeWindow::buildExamples()
     block->setObjectName(QStringLiteral("examples"));
     QColor fill = Styles::colour(ColourRole::quaternary, palette());
     fill.setAlphaF(fill.alphaF() * 0.5f);
-    block->setStyleSheet(QStringLiteral("#examples { background: %1; border-radius: 10px; }").arg(fill.name(QColor::HexArgb)));
+    block->setStyleSheet(
+        QStringLiteral("#examples { background: %1; border-radius: 10px; }").arg(fill.name(QColor::HexArgb)));
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
@@ -126,7 +129,8 @@ QWidget* WelcomeWindow::buildExamples()
         line->addWidget(symbolLabel(example.symbol, 18, *this, block));
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
-        auto* before = new QLabel(example.beforeLocalized ? localized(example.before) : QString::fromUtf8(example.before), block);
+        auto* before = new QLabel(
+            example.beforeLocalized ? localized(example.before) : QString::fromUtf8(example.before), block);
         before->setObjectName(QStringLiteral("exampleBefore"));
         Styles::apply(*before, FontRole::caption, ColourRole::secondary);
         QFont struck = before->font();
@@ -174,10 +178,12 @@ QWidget* WelcomeWindow::buildButtons()
     line->setContentsMargins(0, 0, 0, 0);
     auto* desktop = new QPushButton(localized("Bureau…"), row);
     desktop->setObjectName(QStringLiteral("desktopButton"));
-    connect(desktop, &QPushButton::clicked, this, [this] { chooseHomeFolder(QStandardPaths::DesktopLocation); });
+    connect(
+        desktop, &QPushButton::clicked, this, [this] { chooseHomeFolder(QStandardPaths::DesktopLocation); });
     auto* downloads = new QPushButton(localized("Téléchargements…"), row);
     downloads->setObjectName(QStringLiteral("downloadsButton"));
-    connect(downloads, &QPushButton::clicked, this, [this] { chooseHomeFolder(QStandardPaths::DownloadLocation); });
+    connect(downloads, &QPushButton::clicked, this,
+        [this] { chooseHomeFolder(QStandardPaths::DownloadLocation); });
     auto* finish = new QPushButton(localized("Terminer"), row);
     finish->setObjectName(QStringLiteral("finishButton"));
     finish->setDefault(true);
@@ -224,7 +230,8 @@ void WelcomeWindow::fitHeight()
     // As wide as fixed, as tall as the content at that width.
     setFixedWidth(fixedWidth);
     layout()->activate();
-    setFixedHeight(layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(fixedWidth) : sizeHint().height());
+    setFixedHeight(
+        layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(fixedWidth) : sizeHint().height());
 }
 
 } // namespace lumaro::ui

@@ -18,8 +18,8 @@ icu::Locale icuLocale(std::string_view identifier)
     if (identifier.empty())
         return icu::Locale::getDefault();
     UErrorCode status = U_ZERO_ERROR;
-    icu::Locale locale = icu::Locale::forLanguageTag(icu::StringPiece(identifier.data(),
-        static_cast<int32_t>(identifier.size())), status);
+    icu::Locale locale = icu::Locale::forLanguageTag(
+        icu::StringPiece(identifier.data(), static_cast<int32_t>(identifier.size())), status);
     if (U_FAILURE(status) || locale.isBogus() || *locale.getLanguage() == '\0')
         locale = icu::Locale(std::string(identifier).c_str());
     return locale;

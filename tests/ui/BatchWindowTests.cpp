@@ -11,8 +11,8 @@
 #include "ui/ElidedLabel.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,7 +118,8 @@ TEST_F(BatchWindowTest, CountLineAgreesWithBothCounts)
         SCOPED_TRACE(c.expected);
         auto batch = startBatch(c.total, c.total);
         for (int index = 0; index < c.items; ++index)
-            batch->appendItem(item("f" + std::to_string(index) + ".pdf", "Titre " + std::to_string(index), 0.7));
+            batch->appendItem(
+                item("f" + std::to_string(index) + ".pdf", "Titre " + std::to_string(index), 0.7));
         open();
         EXPECT_EQ(labelText("countLine").toStdString(), c.expected);
         coordinator.model().setBatch(nullptr);
@@ -198,7 +199,8 @@ TEST_F(BatchWindowTest, ReturnRenamesTheSelectionAndTheBatchCanBeUndone)
         const char* name;
         bool fromTitleField;
     };
-    for (const Case c : { Case { "Return on the window", false }, Case { "Return in a title field", true } }) {
+    for (const Case c :
+        { Case { "Return on the window", false }, Case { "Return in a title field", true } }) {
         SCOPED_TRACE(c.name);
         auto batch = startBatch(3, 3);
         const BatchItem chosen = item("Scan_0001.pdf", "Facture EDF", 0.8);
@@ -212,7 +214,8 @@ TEST_F(BatchWindowTest, ReturnRenamesTheSelectionAndTheBatchCanBeUndone)
         EXPECT_FALSE(shown(child(view, "undoBatchButton")));
         EXPECT_EQ(button("applyButton")->text(), QStringLiteral("Renommer (2)"));
 
-        QWidget* target = c.fromTitleField ? child(*view.row(chosen.id()), "itemTitle") : static_cast<QWidget*>(&view);
+        QWidget* target
+            = c.fromTitleField ? child(*view.row(chosen.id()), "itemTitle") : static_cast<QWidget*>(&view);
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
 
@@ -260,7 +263,8 @@ TEST_F(BatchWindowTest, AProposedRowRevealsItsFile)
     batch->setItems({ shownItem });
     ui::BatchWindow& view = open();
     std::vector<std::filesystem::path> revealed;
-    QObject::connect(&view, &ui::BatchWindow::revealRequested, [&](const std::filesystem::path& file) { revealed.push_back(file); });
+    QObject::connect(&view, &ui::BatchWindow::revealRequested,
+        [&](const std::filesystem::path& file) { revealed.push_back(file); });
     auto* action = child<QAction>(*view.row(shownItem.id()), "revealAction");
     ASSERT_TRUE(view.row(shownItem.id())->actions().contains(action));
     EXPECT_EQ(action->text(), QStringLiteral("Afficher dans le gestionnaire de fichiers"));
@@ -278,34 +282,39 @@ TEST_F(BatchWindowTest, SummaryListsOnlyTheGroupsThatHoldFiles)
     const Case cases[] = {
         { "nothing left aside", 0, 0, 0, 0, 0, {} },
         { "one subfolder", 0, 0, 0, 0, 1,
-            { { "subfoldersLine", "Sous-dossiers non parcourus, à ajouter comme dossiers surveillés : 1" } } },
+            { { "subfoldersLine",
+                "Sous-dossiers non parcourus, à ajouter comme dossiers surveillés : 1" } } },
         { "every group", 2, 1, 1, 3, 2,
             { { "wellNamedLine", "Nom déjà parlant : 2 fichiers" },
                 { "noTitleBeforeLine", "Sans résultat lors d'un passage précédent : 1 fichier" },
                 { "noTitleLine", "Sans titre exploitable, texte illisible ou trop pauvre : 1 fichier" },
                 { "alreadyDoneLine", "Déjà traité par Lumaro (renommage, annulation ou refus) : 3 fichiers" },
-                { "subfoldersLine", "Sous-dossiers non parcourus, à ajouter comme dossiers surveillés : 2" } } },
+                { "subfoldersLine",
+                    "Sous-dossiers non parcourus, à ajouter comme dossiers surveillés : 2" } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto batch = startBatch(0, 0);
-        std::vector<std::filesystem::path> wellNamed(static_cast<std::size_t>(c.wellNamed), folder() / "Facture.pdf");
+        std::vector<std::filesystem::path> wellNamed(
+            static_cast<std::size_t>(c.wellNamed), folder() / "Facture.pdf");
         batch->setWellNamed(wellNamed);
-        batch->setNoTitleBefore(std::vector<std::filesystem::path>(static_cast<std::size_t>(c.noTitleBefore), folder() / "x.pdf"));
+        batch->setNoTitleBefore(std::vector<std::filesystem::path>(
+            static_cast<std::size_t>(c.noTitleBefore), folder() / "x.pdf"));
         batch->setNoTitle(c.noTitle);
         batch->setAlreadyDone(c.alreadyDone);
         batch->setSubfolders(c.subfolders);
         ui::BatchWindow& view = open();
         QWidget* summary = child(view, "skippedSummary");
         EXPECT_EQ(shown(summary), !c.lines.empty());
-        for (const char* name : { "wellNamedLine", "noTitleBeforeLine", "noTitleLine", "alreadyDoneLine", "notLocalLine",
-                 "subfoldersLine" }) {
+        for (const char* name : { "wellNamedLine", "noTitleBeforeLine", "noTitleLine", "alreadyDoneLine",
+                 "notLocalLine", "subfoldersLine" }) {
             const auto expected = std::find_if(c.lines.begin(), c.lines.end(),
                 [&](const auto& line) { return std::string(line.first) == name; });
             QWidget* line = child(*summary, name);
             EXPECT_EQ(shown(line), expected != c.lines.end()) << name;
             if (expected != c.lines.end()) {
-                EXPECT_EQ(child<QLabel>(*line, "summaryText")->text().toStdString(), expected->second) << name;
+                EXPECT_EQ(child<QLabel>(*line, "summaryText")->text().toStdString(), expected->second)
+                    << name;
             }
         }
         coordinator.model().setBatch(nullptr);

@@ -79,8 +79,8 @@ protected:
     {
         table().clearSelection();
         for (int row : rows)
-            table().selectionModel()->select(table().model()->index(row, 0),
-                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            table().selectionModel()->select(
+                table().model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     std::unique_ptr<LiveRecords> records;
@@ -150,12 +150,14 @@ TEST_F(HistoryWindowTest, CellsShowStatusStrikeThroughColoursAndPercent)
         ASSERT_EQ(model.rowCount(), 1);
         const auto at = [&](int column) { return model.index(0, column); };
         EXPECT_EQ(at(Column::statusColumn).data().toString().toStdString(), c.label);
-        EXPECT_EQ(at(Column::confidenceColumn).data().toString().toStdString(), text::formatPercent(c.confidence));
+        EXPECT_EQ(
+            at(Column::confidenceColumn).data().toString().toStdString(), text::formatPercent(c.confidence));
         EXPECT_EQ(at(Column::newNameColumn).data(Qt::FontRole).value<QFont>().strikeOut(), c.struck);
         const QColor statusColour = at(Column::statusColumn).data(Qt::ForegroundRole).value<QColor>();
         EXPECT_EQ(statusColour == QColor(0xf0, 0x8a, 0x00), c.orange);
         // The new name is in the primary colour only while the rename holds.
-        EXPECT_EQ(at(Column::newNameColumn).data(Qt::ForegroundRole).isValid(), std::string(c.status) != "done");
+        EXPECT_EQ(
+            at(Column::newNameColumn).data(Qt::ForegroundRole).isValid(), std::string(c.status) != "done");
         EXPECT_EQ(at(Column::statusColumn).data(Qt::ToolTipRole).toString().isEmpty(), !c.orange);
         EXPECT_EQ(at(Column::originalNameColumn).data().toString(), QStringLiteral("avant-Facture.pdf"));
     }

@@ -20,7 +20,8 @@ namespace {
 class SceneWindowsTest : public WindowFixture {
 protected:
     std::vector<std::filesystem::path> openedFolders;
-    FileManager fileManager { [this](const std::filesystem::path& folder) { openedFolders.push_back(folder); } };
+    FileManager fileManager { [this](
+                                  const std::filesystem::path& folder) { openedFolders.push_back(folder); } };
 };
 
 TEST_F(SceneWindowsTest, EachIdentifierOpensItsWindowWithItsTitle)
@@ -32,8 +33,10 @@ TEST_F(SceneWindowsTest, EachIdentifierOpensItsWindowWithItsTitle)
         bool (*isExpected)(QWidget*);
     };
     const Case cases[] = {
-        { "history", "Historique", [](QWidget* w) { return qobject_cast<ui::HistoryWindow*>(w) != nullptr; } },
-        { "batch", "Fichiers existants", [](QWidget* w) { return qobject_cast<ui::BatchWindow*>(w) != nullptr; } },
+        { "history", "Historique",
+            [](QWidget* w) { return qobject_cast<ui::HistoryWindow*>(w) != nullptr; } },
+        { "batch", "Fichiers existants",
+            [](QWidget* w) { return qobject_cast<ui::BatchWindow*>(w) != nullptr; } },
         { "onboarding", "Bienvenue dans Lumaro",
             [](QWidget* w) { return qobject_cast<ui::WelcomeWindow*>(w) != nullptr; } },
     };
@@ -54,7 +57,8 @@ TEST_F(SceneWindowsTest, HistoryRevealAsksTheFileManagerForTheRecordsFile)
     auto* history = qobject_cast<ui::HistoryWindow*>(scenes.windows().open(QStringLiteral("history")));
     ASSERT_NE(history, nullptr);
     auto* table = child<QTableView>(*history, "historyTable");
-    const auto menu = history->menuFor(history->targetedAt(table->visualRect(table->model()->index(0, 1)).center()));
+    const auto menu
+        = history->menuFor(history->targetedAt(table->visualRect(table->model()->index(0, 1)).center()));
     ASSERT_NE(menu, nullptr);
     QSignalSpy revealed(&fileManager, &FileManager::revealed);
     child<QAction>(*menu, "revealAction")->trigger();

@@ -47,7 +47,8 @@ TEST_F(WelcomeWindowTest, HomeFoldersAreTheUsersOwnAsTheirDesktopNamesThem)
 TEST_F(WelcomeWindowTest, FolderButtonsOpenThePanelOnTheUsersFoldersAndAddWhatIsConfirmed)
 {
     const std::filesystem::path home = std::getenv("HOME");
-    const std::filesystem::path dirs = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs";
+    const std::filesystem::path dirs
+        = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs";
     std::filesystem::create_directories(dirs.parent_path());
     std::ofstream(dirs) << "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n";
     const std::filesystem::path downloads = coordinator.root() / "Téléchargements";
@@ -63,10 +64,12 @@ TEST_F(WelcomeWindowTest, FolderButtonsOpenThePanelOnTheUsersFoldersAndAddWhatIs
     EXPECT_FALSE(shown(child(shownWindow, "watchedFolders")));
 
     QTest::mouseClick(child<QPushButton>(shownWindow, "downloadsButton"), Qt::LeftButton);
-    const std::vector<std::optional<std::filesystem::path>> openedAt { home / "Bureau", home / "Téléchargements" };
+    const std::vector<std::optional<std::filesystem::path>> openedAt { home / "Bureau",
+        home / "Téléchargements" };
     EXPECT_EQ(picker.openedAt(), openedAt);
     ASSERT_EQ(coordinator.model().fetchFolders().size(), 1u);
-    EXPECT_EQ(child<QLabel>(shownWindow, "watchedFolders")->text(), QStringLiteral("Surveillés : Téléchargements"));
+    EXPECT_EQ(
+        child<QLabel>(shownWindow, "watchedFolders")->text(), QStringLiteral("Surveillés : Téléchargements"));
     coordinator.model().setFolderPicker(nullptr);
     std::filesystem::remove(dirs);
 }
@@ -132,13 +135,15 @@ TEST_F(WelcomeWindowTest, ExamplesAndFeaturesReadAsWritten)
         before.push_back(label->text().toStdString());
         EXPECT_TRUE(label->font().strikeOut()) << label->text().toStdString();
     }
-    EXPECT_EQ(before, (std::vector<std::string> { "Capture d'écran 2026-10-27 à 09.41.12.png", "IMG_4521.jpeg",
-                          "document(3).pdf" }));
+    EXPECT_EQ(before,
+        (std::vector<std::string> {
+            "Capture d'écran 2026-10-27 à 09.41.12.png", "IMG_4521.jpeg", "document(3).pdf" }));
     std::vector<std::string> after;
     for (const QLabel* label : shownWindow.findChildren<QLabel*>(QStringLiteral("exampleAfter")))
         after.push_back(label->text().toStdString());
-    EXPECT_EQ(after, (std::vector<std::string> { "2026-10-27 Réglages réseau Wi-Fi.png",
-                         "2026-10-26 Ticket restaurant Le Comptoir.jpeg", "2026-10-25 Facture EDF octobre 2026.pdf" }));
+    EXPECT_EQ(after,
+        (std::vector<std::string> { "2026-10-27 Réglages réseau Wi-Fi.png",
+            "2026-10-26 Ticket restaurant Le Comptoir.jpeg", "2026-10-25 Facture EDF octobre 2026.pdf" }));
     const auto features = shownWindow.findChildren<QLabel*>(QStringLiteral("feature"));
     ASSERT_EQ(features.size(), 4);
     EXPECT_EQ(features[2]->text(), QStringLiteral("Tout se passe sur cet ordinateur : aucun accès réseau."));
