@@ -18,6 +18,10 @@ using Styles::ColourRole;
 HistoryTableModel::HistoryTableModel(LiveRecords& records, QObject* parent)
     : QAbstractTableModel(parent)
     , records_(records)
+    , locale_(text::currentLocale())
+    // Day, short month, hour and minute, in the locale's order and hour cycle; made once, as
+    // finding the pattern is far slower than using it.
+    , datePattern_(text::bestPattern("dMMMjmm", locale_))
 {
     connect(&records_, &LiveRecords::changed, this, &HistoryTableModel::refilter);
     refilter();
@@ -99,11 +103,8 @@ int HistoryTableModel::columnCount(const QModelIndex& parent) const
 QVariant HistoryTableModel::display(const RenameRecord& record, int column) const
 {
     switch (column) {
-    case dateColumn: {
-        const std::string locale = text::currentLocale();
-        return QString::fromStdString(
-            text::formatDate(record.date(), text::bestPattern("dMMMjmm", locale), locale));
-    }
+    case dateColumn:
+        return QString::fromStdString(text::formatDate(record.date(), datePattern_, locale_));
     case newNameColumn:
         return QString::fromStdString(record.newName());
     case originalNameColumn:

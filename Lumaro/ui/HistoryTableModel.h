@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace lumaro {
@@ -55,6 +56,8 @@ private:
     [[nodiscard]] QVariant display(const RenameRecord& record, int column) const;
 
     LiveRecords& records_;
+    const std::string locale_;
+    const std::string datePattern_;
     QString search_;
     std::vector<std::shared_ptr<RenameRecord>> shown_;
 };
