@@ -5,6 +5,7 @@
 #include "store/RenameRecord.h"
 #include "store/WatchedFolder.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
