@@ -28,7 +28,7 @@ propose: build
 	scripts/make-samples $(SAMPLES)
 	build/dev/tools/lumaro-propose $(if $(ARGS),$(ARGS),$(SAMPLES)/*)
 
-# The menu window in its telling states, as PNG files in build/screens/.
+# The windows in their telling states, as PNG files in build/screens/.
 screens: packages
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS) --target screens

@@ -1,18 +1,23 @@
-// Renders the menu window in each of its telling states to a PNG file, in the Fusion style
-// and at the window's own fixed width, so anyone can look at what a user sees:
+// Renders the menu window and the batch, history and welcome windows in each of their
+// telling states to a PNG file, in the Fusion style and at the windows' own sizes, so anyone
+// can look at what a user sees:
 //   lumaro-screens <output folder>
 // Each state gets a coordinator of its own on a fresh store in a temporary folder; nothing
 // of the user's is read or written.
 #include "ScreenStates.h"
+#include "WindowScreens.h"
 
 #include "model/Notifier.h"
 #include "platform/FileManager.h"
 #include "platform/Notifications.h"
 #include "store/LiveQuery.h"
 #include "store/Store.h"
+#include "ui/BatchWindow.h"
+#include "ui/HistoryWindow.h"
 #include "ui/Icons.h"
 #include "ui/MenuWindow.h"
 #include "ui/PendingRow.h"
+#include "ui/WelcomeWindow.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -23,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -50,6 +56,45 @@ bool render(const lumaro::screens::ScreenState& state, const std::filesystem::pa
     QApplication::processEvents();
     const auto file = output / (state.name.toStdString() + ".png");
     const bool saved = window.grab().save(QString::fromStdString(file.string()), "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", file.c_str());
+    return saved;
+}
+
+std::unique_ptr<QWidget> makeWindow(const lumaro::screens::WindowScreen& screen, lumaro::screens::ScreenModel& model,
+    lumaro::LiveRecords& records)
+{
+    using Window = lumaro::screens::WindowScreen::Window;
+    switch (screen.window) {
+    case Window::batch:
+        return std::make_unique<lumaro::ui::BatchWindow>(model);
+    case Window::history:
+        return std::make_unique<lumaro::ui::HistoryWindow>(model, records);
+    case Window::welcome:
+        break;
+    }
+    return std::make_unique<lumaro::ui::WelcomeWindow>(model);
+}
+
+bool render(const lumaro::screens::WindowScreen& screen, const std::filesystem::path& output)
+{
+    QTemporaryDir scratch;
+    const std::filesystem::path root = scratch.path().toStdString();
+    const std::filesystem::path folder = root / "Téléchargements";
+    std::filesystem::create_directories(folder);
+
+    lumaro::Store store(root / "data" / "lumaro.sqlite");
+    lumaro::Notifications notifications(QDBusConnection(QStringLiteral("none")), root / "notifications.json");
+    lumaro::Notifier notifier(notifications);
+    lumaro::screens::ScreenModel model(store.mainContext(), notifier, lumaro::AppSettings(root / "lumaro.ini"));
+    screen.apply(model, folder);
+
+    lumaro::LiveRecords records(store.mainContext());
+    const std::unique_ptr<QWidget> window = makeWindow(screen, model, records);
+    window->show();
+    screen.adjust(*window);
+    QApplication::processEvents();
+    const auto file = output / (screen.name.toStdString() + ".png");
+    const bool saved = window->grab().save(QString::fromStdString(file.string()), "PNG");
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", file.c_str());
     return saved;
 }
@@ -101,5 +146,7 @@ int main(int argc, char** argv)
     bool allSaved = renderTrayIcons(output);
     for (const auto& state : lumaro::screens::screenStates())
         allSaved = render(state, output) && allSaved;
+    for (const auto& screen : lumaro::screens::windowScreens())
+        allSaved = render(screen, output) && allSaved;
     return allSaved ? 0 : 1;
 }

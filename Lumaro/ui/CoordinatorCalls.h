@@ -65,6 +65,16 @@ void setPaused(Model& model, bool paused)
         detail::missing("setPaused");
 }
 
+// The folder panel opened on startingAt (the panel's own choice when absent).
+template <class Model = AppModel>
+void chooseFolder(Model& model, const std::optional<std::filesystem::path>& startingAt)
+{
+    if constexpr (requires { model.chooseFolder(startingAt); })
+        static_cast<void>(model.chooseFolder(startingAt));
+    else
+        detail::missing("chooseFolder");
+}
+
 template <class Model = AppModel>
 void chooseFolder(Model& model)
 {

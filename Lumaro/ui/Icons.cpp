@@ -33,6 +33,17 @@ constexpr std::array table {
     Entry { Symbol::failedRecord, "emblem-important", "error-circle" },
     Entry { Symbol::undoneRecord, "edit-undo", "undo-circle" },
     Entry { Symbol::undo, "edit-undo", "undo" },
+    Entry { Symbol::wellNamed, "format-justify-left", "well-named" },
+    Entry { Symbol::retry, "view-refresh", "retry" },
+    Entry { Symbol::noTitle, "dialog-question", "no-title" },
+    Entry { Symbol::notLocal, "weather-overcast", "not-local" },
+    Entry { Symbol::folder, "folder", "folder" },
+    Entry { Symbol::history, "document-open-recent", "history" },
+    Entry { Symbol::screenshot, "camera-photo", "camera" },
+    Entry { Symbol::photo, "image-x-generic", "photo" },
+    Entry { Symbol::document, "x-office-document", "document" },
+    Entry { Symbol::watch, "view-visible", "eye" },
+    Entry { Symbol::local, "changes-prevent", "lock" },
 };
 
 void ensureResources()

@@ -26,6 +26,17 @@ enum class Symbol {
     failedRecord, // exclamationmark.circle
     undoneRecord, // arrow.uturn.backward.circle
     undo, // arrow.uturn.backward
+    wellNamed, // text.badge.checkmark
+    retry, // arrow.clockwise
+    noTitle, // doc.questionmark
+    notLocal, // icloud
+    folder, // folder
+    history, // clock.arrow.circlepath
+    screenshot, // camera.viewfinder
+    photo, // photo
+    document, // doc.richtext
+    watch, // eye
+    local, // lock
 };
 
 // The tray item's own three states.

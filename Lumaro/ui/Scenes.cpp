@@ -3,11 +3,14 @@
 #include "model/AppModel.h"
 #include "platform/FileManager.h"
 #include "store/LiveQuery.h"
+#include "ui/BatchWindow.h"
 #include "ui/CoordinatorCalls.h"
+#include "ui/HistoryWindow.h"
 #include "ui/Icons.h"
 #include "ui/MenuWindow.h"
 #include "ui/PendingRow.h"
 #include "ui/TrayItem.h"
+#include "ui/WelcomeWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -32,6 +35,7 @@ Scenes::Scenes(AppModel& model, FileManager& fileManager, QObject* parent)
     if (popup_)
         menu_->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     connectMenu();
+    registerWindows();
     CoordinatorCalls::onEditRequested(model_, this, &Scenes::showEditing);
 }
 
@@ -57,6 +61,22 @@ void Scenes::connectMenu()
     connect(menu_.get(), &MenuWindow::revealRequested, this,
         [this](const std::filesystem::path& file) { fileManager_.reveal(file); });
     connect(menu_.get(), &MenuWindow::quitRequested, this, &Scenes::quitRequested);
+}
+
+void Scenes::registerWindows()
+{
+    const auto reveal = [this](const std::filesystem::path& file) { fileManager_.reveal(file); };
+    windows_.setFactory(QStringLiteral("history"), [this, reveal] {
+        auto* window = new HistoryWindow(model_, *records_);
+        connect(window, &HistoryWindow::revealRequested, this, reveal);
+        return window;
+    });
+    windows_.setFactory(QStringLiteral("batch"), [this, reveal] {
+        auto* window = new BatchWindow(model_);
+        connect(window, &BatchWindow::revealRequested, this, reveal);
+        return window;
+    });
+    windows_.setFactory(QStringLiteral("onboarding"), [this] { return new WelcomeWindow(model_); });
 }
 
 void Scenes::start()

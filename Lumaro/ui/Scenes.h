@@ -51,6 +51,8 @@ signals:
 
 private:
     void connectMenu();
+    // The history, batch and welcome windows, built afresh at each opening.
+    void registerWindows();
 
     AppModel& model_;
     FileManager& fileManager_;

@@ -14,7 +14,7 @@ class QWidget;
 namespace lumaro::ui::Styles {
 
 enum class FontRole { body, headline, callout, caption, caption2 };
-enum class ColourRole { primary, secondary, tertiary, quaternary, accent, green, orange };
+enum class ColourRole { primary, secondary, tertiary, quaternary, accent, green, orange, red };
 
 [[nodiscard]] QFont font(FontRole role);
 [[nodiscard]] QColor colour(ColourRole role, const QPalette& palette);

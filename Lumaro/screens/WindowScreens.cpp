@@ -1,0 +1,195 @@
+#include "WindowScreens.h"
+
+#include "model/Batch.h"
+#include "platform/FolderBookmark.h"
+#include "store/RenameRecord.h"
+#include "store/WatchedFolder.h"
+
+#include <QLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <chrono>
+#include <fstream>
+
+namespace lumaro::screens {
+
+namespace {
+
+using Window = WindowScreen::Window;
+
+void addFolder(ScreenModel& model, const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    auto watched = std::make_shared<WatchedFolder>(folder, FolderBookmark::create(folder).encode());
+    model.context().insert(watched);
+    model.save();
+}
+
+BatchItem item(const std::filesystem::path& folder, const std::string& original, const std::string& title,
+    double confidence, double threshold = 0.6)
+{
+    std::ofstream(folder / original) << "contenu";
+    Proposal made;
+    made.id = Uuid::random();
+    made.url = folder / original;
+    made.title = title;
+    made.baseName = "2024-03-12 " + title;
+    made.confidence = confidence;
+    return BatchItem::make(made, threshold);
+}
+
+std::shared_ptr<Batch> batch(const std::filesystem::path& folder, int total, int analysed)
+{
+    auto made = std::make_shared<Batch>("Téléchargements", folder, true);
+    made->setTotal(total);
+    made->setAnalysed(analysed);
+    return made;
+}
+
+std::shared_ptr<Batch> reviewed(const std::filesystem::path& folder)
+{
+    auto made = batch(folder, 12, 12);
+    made->appendItem(item(folder, "Scan_20240312_0001.pdf", "Facture EDF mars 2024", 0.9));
+    made->appendItem(item(folder, "IMG_4821.jpg", "Ticket de caisse boulangerie", 0.6));
+    made->appendItem(item(folder, "document(3).pdf", "Attestation assurance habitation", 0.59));
+    BatchItem emptied = item(folder, "capture.png", "Réglages réseau", 0.73);
+    emptied.title.clear();
+    made->appendItem(emptied);
+    BatchItem renamed
+        = item(folder, "Numérisation_du_2024-03-12_à_09h41_document_0001.pdf", "Relevé bancaire", 0.82);
+    renamed.state = BatchItem::State::renamed("2024-03-12 Relevé bancaire.pdf");
+    made->appendItem(renamed);
+    BatchItem failed = item(folder, "contrat.docx", "Contrat de location", 0.66);
+    failed.state = BatchItem::State::failed("Renommage impossible : « contrat.docx » n'existe plus.");
+    made->appendItem(failed);
+    made->setWellNamed({ folder / "Facture.pdf", folder / "Devis.pdf" });
+    made->setNoTitleBefore({ folder / "scan.pdf" });
+    made->setNoTitle(1);
+    made->setAlreadyDone(3);
+    made->setSubfolders(1);
+    return made;
+}
+
+void addRecords(ScreenModel& model, const std::filesystem::path& folder)
+{
+    struct Row {
+        const char* original;
+        const char* newName;
+        RenameRecord::Status status;
+        bool automatic;
+        double confidence;
+        const char* error;
+    };
+    const Row rows[] = {
+        { "Scan_0001.pdf", "2024-03-12 Facture EDF mars 2024.pdf", RenameRecord::Status::done, true, 0.85,
+            nullptr },
+        { "IMG_4821.jpg", "2024-03-14 Ticket de caisse boulangerie.jpg", RenameRecord::Status::done, false,
+            0.999, nullptr },
+        { "document(3).pdf", "2024-03-10 Attestation assurance habitation.pdf", RenameRecord::Status::undone,
+            false, 0.6, nullptr },
+        { "contrat.docx", "2024-03-09 Contrat de location.docx", RenameRecord::Status::failed, false, 0.7,
+            "Renommage impossible : « contrat.docx » n'existe plus." },
+        { "capture.png", "2024-03-08 Réglages réseau Wi-Fi.png", RenameRecord::Status::pending, true, 0.5,
+            nullptr },
+    };
+    const auto now = std::chrono::system_clock::now();
+    int index = 0;
+    for (const Row& row : rows) {
+        RenameRecord::Commit commit;
+        commit.folderPath = folder.string();
+        commit.originalName = row.original;
+        commit.newName = row.newName;
+        commit.automatic = row.automatic;
+        auto record = RenameRecord::create(commit);
+        record->setStatus(row.status);
+        record->setConfidence(row.confidence);
+        if (row.error)
+            record->setErrorMessage(std::string(row.error));
+        record->setDate(now - std::chrono::hours(5) * (index++));
+        model.context().insert(record);
+    }
+    model.save();
+}
+
+} // namespace
+
+std::vector<WindowScreen> windowScreens()
+{
+    const auto noAdjust = [](QWidget&) {};
+    return {
+        { "batch-window-none", Window::batch, [](ScreenModel&, const auto&) {}, noAdjust },
+        { "batch-window-no-candidates", Window::batch,
+            [](ScreenModel& model, const auto& folder) {
+                auto made = batch(folder, 0, 0);
+                made->setAlreadyDone(4);
+                made->setSubfolders(1);
+                model.setBatch(made);
+            },
+            noAdjust },
+        { "batch-window-analysing-nothing-yet", Window::batch,
+            [](ScreenModel& model, const auto& folder) { model.setBatch(batch(folder, 8, 0)); }, noAdjust },
+        { "batch-window-analysing", Window::batch,
+            [](ScreenModel& model, const auto& folder) {
+                auto made = batch(folder, 40, 12);
+                made->appendItem(item(folder, "Scan_20240312_0001.pdf", "Facture EDF mars 2024", 0.9));
+                made->appendItem(item(folder, "IMG_4821.jpg", "Ticket de caisse boulangerie", 0.45));
+                model.setBatch(made);
+            },
+            noAdjust },
+        { "batch-window-stopped", Window::batch,
+            [](ScreenModel& model, const auto& folder) {
+                auto made = batch(folder, 40, 12);
+                made->setCancelled(true);
+                model.setBatch(made);
+            },
+            noAdjust },
+        { "batch-window-reviewed", Window::batch,
+            [](ScreenModel& model, const auto& folder) { model.setBatch(reviewed(folder)); }, noAdjust },
+        { "batch-window-reviewed-end", Window::batch,
+            [](ScreenModel& model, const auto& folder) { model.setBatch(reviewed(folder)); },
+            [](QWidget& window) {
+                // The last rows: the emptied title, the renamed and the failed items.
+                if (auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("itemsScroll"))) {
+                    window.layout()->activate();
+                    scroll->widget()->adjustSize();
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                }
+            } },
+        { "batch-window-one-of-one", Window::batch,
+            [](ScreenModel& model, const auto& folder) {
+                auto made = batch(folder, 1, 1);
+                made->appendItem(item(folder, "Scan_0001.pdf", "Facture EDF mars 2024", 0.73));
+                model.setBatch(made);
+            },
+            noAdjust },
+        { "history-empty", Window::history, [](ScreenModel&, const auto&) {}, noAdjust },
+        { "history-records", Window::history,
+            [](ScreenModel& model, const auto& folder) { addRecords(model, folder); },
+            [](QWidget& window) {
+                if (auto* table = window.findChild<QTableView*>(QStringLiteral("historyTable"))) {
+                    table->selectRow(0);
+                }
+            } },
+        { "history-search-no-match", Window::history,
+            [](ScreenModel& model, const auto& folder) { addRecords(model, folder); },
+            [](QWidget& window) {
+                if (auto* search = window.findChild<QLineEdit*>(QStringLiteral("historySearch")))
+                    search->setText(QStringLiteral("echec"));
+            } },
+        { "welcome-no-folder", Window::welcome, [](ScreenModel&, const auto&) {}, noAdjust },
+        { "welcome-one-folder", Window::welcome,
+            [](ScreenModel& model, const auto& folder) { addFolder(model, folder); }, noAdjust },
+        { "welcome-three-folders", Window::welcome,
+            [](ScreenModel& model, const auto& folder) {
+                addFolder(model, folder.parent_path() / "Bureau");
+                addFolder(model, folder.parent_path() / "Documents");
+                addFolder(model, folder);
+            },
+            noAdjust },
+    };
+}
+
+} // namespace lumaro::screens

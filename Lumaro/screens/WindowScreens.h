@@ -1,0 +1,25 @@
+// The states the batch, history and welcome windows are rendered in, each set on a
+// coordinator of the program's own, then on the window once it is built.
+#pragma once
+
+#include "ScreenStates.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace lumaro::screens {
+
+struct WindowScreen {
+    enum class Window { batch, history, welcome };
+    QString name;
+    Window window = Window::batch;
+    std::function<void(ScreenModel& model, const std::filesystem::path& folder)> apply;
+    // Then on the window shown: a search typed, rows selected.
+    std::function<void(QWidget& window)> adjust;
+};
+
+[[nodiscard]] std::vector<WindowScreen> windowScreens();
+
+} // namespace lumaro::screens

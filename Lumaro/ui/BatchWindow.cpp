@@ -1,0 +1,390 @@
+#include "ui/BatchWindow.h"
+
+#include "model/AppModel.h"
+#include "model/Batch.h"
+#include "text/NumberFormats.h"
+#include "ui/BatchItemRow.h"
+#include "ui/Icons.h"
+#include "ui/SkippedSummary.h"
+#include "ui/Styles.h"
+#include "ui/Texts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace lumaro::ui {
+
+using Styles::ColourRole;
+using Styles::FontRole;
+
+namespace {
+
+constexpr int batchWidth = 680;
+constexpr int batchMinimumHeight = 420;
+
+QPushButton* button(const char* text, const char* objectName, QWidget* parent)
+{
+    auto* made = new QPushButton(localized(text), parent);
+    made->setObjectName(QString::fromLatin1(objectName));
+    made->setAutoDefault(false);
+    return made;
+}
+
+QLabel* secondaryLine(const char* objectName, FontRole font, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setTextFormat(Qt::PlainText);
+    Styles::apply(*label, font, ColourRole::secondary);
+    return label;
+}
+
+} // namespace
+
+BatchWindow::BatchWindow(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+{
+    setObjectName(QStringLiteral("batchWindow"));
+    setWindowTitle(localized("Fichiers existants"));
+    pages_ = new QStackedLayout(this);
+    pages_->addWidget(emptyPage_ = buildEmptyState());
+    pages_->addWidget(batchPage_ = buildBatchPage());
+    // Return renames the selection from anywhere in the window, a title field included.
+    for (const auto key : { Qt::Key_Return, Qt::Key_Enter }) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (apply_->isEnabled())
+                apply();
+        });
+    }
+    connect(&model_, &AppModel::batchChanged, this, &BatchWindow::attach);
+    attach();
+}
+
+BatchWindow::~BatchWindow()
+{
+    if (batch_)
+        batch_->disconnect(this);
+}
+
+QWidget* BatchWindow::buildEmptyState()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("batchEmptyState"));
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    auto* icon = new QLabel(page);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(Icons::tinted(
+        Symbol::batch, Styles::colour(ColourRole::secondary, palette()), 40, devicePixelRatioF()));
+    auto* title = new QLabel(localized("Aucune analyse en cours"), page);
+    title->setObjectName(QStringLiteral("emptyTitle"));
+    QFont big = Styles::font(FontRole::headline);
+    big.setPointSizeF(big.pointSizeF() + 4);
+    title->setFont(big);
+    auto* description = secondaryLine("emptyDescription", FontRole::body, page);
+    description->setText(localized("Lancez l'analyse d'un dossier depuis les réglages."));
+    for (QLabel* label : { icon, title, description }) {
+        label->setAlignment(Qt::AlignCenter);
+        column->addWidget(label);
+    }
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* BatchWindow::buildBatchPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("batchLayout"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    column->addWidget(buildHeader());
+    column->addWidget(buildListArea(), 1);
+    column->addWidget(summary_ = new SkippedSummary(model_, page));
+    column->addWidget(buildFooter());
+    return page;
+}
+
+QWidget* BatchWindow::buildHeader()
+{
+    auto* header = new QWidget(this);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    title_ = new QLabel(header);
+    title_->setObjectName(QStringLiteral("batchTitle"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setFont(Styles::font(FontRole::headline));
+    column->addWidget(title_);
+
+    progressRow_ = new QWidget(header);
+    progressRow_->setObjectName(QStringLiteral("progressRow"));
+    auto* line = new QHBoxLayout(progressRow_);
+    line->setContentsMargins(0, 0, 0, 0);
+    progress_ = new QProgressBar(progressRow_);
+    progress_->setObjectName(QStringLiteral("progressBar"));
+    progress_->setTextVisible(false);
+    progressText_ = secondaryLine("progressText", FontRole::body, progressRow_);
+    progressText_->setFont(QFont(QStringLiteral("monospace"), Styles::font(FontRole::body).pointSize()));
+    stop_ = button("Arrêter", "stopButton", progressRow_);
+    connect(stop_, &QPushButton::clicked, this, [this] { model_.stopBatch(); });
+    line->addWidget(progress_, 1);
+    line->addWidget(progressText_);
+    line->addWidget(stop_);
+    column->addWidget(progressRow_);
+
+    countLine_ = secondaryLine("countLine", FontRole::callout, header);
+    column->addWidget(countLine_);
+    return header;
+}
+
+QWidget* BatchWindow::buildListArea()
+{
+    auto* area = new QFrame(this);
+    area->setObjectName(QStringLiteral("listArea"));
+    area->setMinimumHeight(160);
+    QColor fill = Styles::colour(ColourRole::secondary, palette());
+    fill.setAlphaF(0.3 * 0.35);
+    area->setStyleSheet(
+        QStringLiteral("#listArea { background: %1; border-radius: 8px; }").arg(fill.name(QColor::HexArgb)));
+    auto* inside = new QVBoxLayout(area);
+    inside->setContentsMargins(0, 0, 0, 0);
+    listPages_ = new QStackedWidget(area);
+    placeholder_ = secondaryLine("listPlaceholder", FontRole::body, listPages_);
+    placeholder_->setAlignment(Qt::AlignCenter);
+    placeholder_->setWordWrap(true);
+    placeholder_->setMinimumHeight(120);
+    scroll_ = new QScrollArea(listPages_);
+    scroll_->setObjectName(QStringLiteral("itemsScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* rows = new QWidget(scroll_);
+    rows->setObjectName(QStringLiteral("itemsColumn"));
+    rows->setAutoFillBackground(false);
+    scroll_->viewport()->setAutoFillBackground(false);
+    rowsColumn_ = new QVBoxLayout(rows);
+    rowsColumn_->setContentsMargins(8, 0, 8, 0);
+    rowsColumn_->setSpacing(0);
+    rowsColumn_->addStretch(1);
+    scroll_->setWidget(rows);
+    // The list area's fill shows through the list.
+    scroll_->setStyleSheet(
+        QStringLiteral("#itemsScroll, #itemsScroll > QWidget, #itemsColumn { background: transparent; }"));
+    listPages_->addWidget(placeholder_);
+    listPages_->addWidget(scroll_);
+    inside->addWidget(listPages_);
+    return area;
+}
+
+QWidget* BatchWindow::buildFooter()
+{
+    auto* footer = new QWidget(this);
+    auto* line = new QHBoxLayout(footer);
+    line->setContentsMargins(0, 0, 0, 0);
+    checkAbove_ = button("Cocher ≥ %1", "checkAboveButton", footer);
+    connect(checkAbove_, &QPushButton::clicked, this, &BatchWindow::checkAboveThreshold);
+    uncheckAll_ = button("Tout décocher", "uncheckAllButton", footer);
+    connect(uncheckAll_, &QPushButton::clicked, this, &BatchWindow::uncheckAll);
+    undoBatch_ = button("Annuler ce lot", "undoBatchButton", footer);
+    connect(undoBatch_, &QPushButton::clicked, this, [this] { model_.undoBatch(); });
+    close_ = button("Fermer", "closeButton", footer);
+    connect(close_, &QPushButton::clicked, this, &BatchWindow::closeBatch);
+    apply_ = button("Renommer (%lld)", "applyButton", footer);
+    apply_->setDefault(true);
+    connect(apply_, &QPushButton::clicked, this, &BatchWindow::apply);
+    line->addWidget(checkAbove_);
+    line->addWidget(uncheckAll_);
+    line->addStretch(1);
+    line->addWidget(undoBatch_);
+    line->addWidget(close_);
+    line->addWidget(apply_);
+    return footer;
+}
+
+void BatchWindow::attach()
+{
+    if (batch_ == model_.batch()) {
+        refresh();
+        return;
+    }
+    if (batch_)
+        batch_->disconnect(this);
+    clearRows();
+    batch_ = model_.batch();
+    if (Batch* batch = batch_.get()) {
+        for (auto signal :
+            { &Batch::totalChanged, &Batch::analysedChanged, &Batch::itemsChanged, &Batch::cancelledChanged,
+                &Batch::wellNamedChanged, &Batch::noTitleBeforeChanged, &Batch::alreadyDoneChanged,
+                &Batch::notLocalChanged, &Batch::subfoldersChanged, &Batch::noTitleChanged })
+            connect(batch, signal, this, &BatchWindow::refresh);
+    }
+    refresh();
+}
+
+void BatchWindow::refresh()
+{
+    if (!batch_) {
+        pages_->setCurrentWidget(emptyPage_);
+        setMinimumSize(0, 0);
+        setFixedSize(640, 300);
+        return;
+    }
+    pages_->setCurrentWidget(batchPage_);
+    setMinimumSize(batchWidth, batchMinimumHeight);
+    setMaximumSize(batchWidth, QWIDGETSIZE_MAX);
+    showBatch(*batch_);
+}
+
+void BatchWindow::showBatch(const Batch& batch)
+{
+    showHeader(batch);
+    showRows(batch);
+    summary_->display(batch);
+    checkAbove_->setText(localizedArg(
+        "Cocher ≥ %1", QString::fromStdString(text::formatPercent(model_.settings().autoThreshold()))));
+    undoBatch_->setVisible(batch.renamedCount() >= 1);
+    const std::int64_t selected = selectedCount(batch);
+    apply_->setText(localizedCount("Renommer (%lld)", "Renommer (%lld)", selected));
+    apply_->setEnabled(selected > 0);
+}
+
+void BatchWindow::showHeader(const Batch& batch)
+{
+    title_->setText(localizedArg("Fichiers existants de « %1 »", QString::fromStdString(batch.folderName())));
+    const bool analysing = batch.isAnalysing();
+    progressRow_->setVisible(analysing);
+    countLine_->setVisible(!analysing);
+    if (analysing) {
+        progress_->setRange(0, static_cast<int>(std::max<std::int64_t>(1, batch.total())));
+        progress_->setValue(static_cast<int>(batch.analysed()));
+        progressText_->setText(QStringLiteral("%1 / %2").arg(batch.analysed()).arg(batch.total()));
+        stop_->setEnabled(!batch.cancelled());
+        return;
+    }
+    const auto items = static_cast<std::int64_t>(batch.items().size());
+    countLine_->setText(
+        localized("%1 pour %2")
+            .arg(localizedCount("%lld proposition", "%lld propositions", items),
+                localizedCount("%lld fichier analysé", "%lld fichiers analysés", batch.total())));
+}
+
+void BatchWindow::showRows(const Batch& batch)
+{
+    const auto& items = batch.items();
+    if (items.empty()) {
+        clearRows();
+        placeholder_->setText(batch.isAnalysing()
+                ? localized("Analyse en cours…")
+                : localized(
+                    "Aucun fichier à renommer : les noms sont déjà parlants ou ont déjà été traités."));
+        listPages_->setCurrentWidget(placeholder_);
+        return;
+    }
+    listPages_->setCurrentWidget(scroll_);
+    // Rows already shown keep their widgets (and a title being typed its cursor); items only
+    // ever arrive at the end, and any other change of the order builds the rows again.
+    const bool prefix = rows_.size() <= items.size()
+        && std::equal(rows_.begin(), rows_.end(), items.begin(),
+            [](const BatchItemRow* row, const BatchItem& item) { return row->itemID() == item.id(); });
+    if (!prefix)
+        clearRows();
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (index < rows_.size()) {
+            rows_[index]->display(items[index]);
+            continue;
+        }
+        auto* row = new BatchItemRow(model_, *batch_, items[index], rowsColumn_->parentWidget());
+        connect(row, &BatchItemRow::revealRequested, this, &BatchWindow::revealRequested);
+        auto* divider = new QFrame(rowsColumn_->parentWidget());
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Plain);
+        divider->setStyleSheet(
+            QStringLiteral("color: %1;")
+                .arg(Styles::colour(ColourRole::quaternary, palette()).name(QColor::HexArgb)));
+        row->setProperty("divider", QVariant::fromValue<QObject*>(divider));
+        // Before the closing stretch.
+        rowsColumn_->insertWidget(rowsColumn_->count() - 1, row);
+        rowsColumn_->insertWidget(rowsColumn_->count() - 1, divider);
+        rows_.push_back(row);
+    }
+}
+
+void BatchWindow::clearRows()
+{
+    // Later, as the change may come from a signal of one of these rows.
+    for (BatchItemRow* row : rows_) {
+        for (QWidget* widget : { static_cast<QWidget*>(row),
+                 qobject_cast<QWidget*>(row->property("divider").value<QObject*>()) }) {
+            widget->hide();
+            rowsColumn_->removeWidget(widget);
+            widget->deleteLater();
+        }
+    }
+    rows_.clear();
+}
+
+BatchItemRow* BatchWindow::row(const Uuid& itemID) const
+{
+    const auto found = std::find_if(
+        rows_.begin(), rows_.end(), [&](const BatchItemRow* row) { return row->itemID() == itemID; });
+    return found == rows_.end() ? nullptr : *found;
+}
+
+std::int64_t BatchWindow::selectedCount(const Batch& batch)
+{
+    return std::count_if(batch.items().begin(), batch.items().end(), [](const BatchItem& item) {
+        return item.selected && item.state.stateCase() == BatchItem::State::Case::proposed;
+    });
+}
+
+void BatchWindow::checkAboveThreshold()
+{
+    if (!batch_)
+        return;
+    const std::shared_ptr<Batch> batch = batch_;
+    const double threshold = model_.settings().autoThreshold();
+    for (std::size_t index = 0; index < batch->items().size(); ++index) {
+        BatchItem item = batch->items()[index];
+        if (item.state.stateCase() != BatchItem::State::Case::proposed)
+            continue;
+        item.selected = threshold <= item.proposal.confidence;
+        batch->setItem(std::move(item));
+    }
+}
+
+void BatchWindow::uncheckAll()
+{
+    if (!batch_)
+        return;
+    const std::shared_ptr<Batch> batch = batch_;
+    for (std::size_t index = 0; index < batch->items().size(); ++index) {
+        BatchItem item = batch->items()[index];
+        item.selected = false;
+        batch->setItem(std::move(item));
+    }
+}
+
+void BatchWindow::apply() { model_.applyBatch(); }
+
+void BatchWindow::closeBatch()
+{
+    // The batch goes first, then the window, so reopening shows the empty panel.
+    model_.closeBatch();
+    QWidget::close();
+}
+
+} // namespace lumaro::ui

@@ -1,0 +1,185 @@
+#include "ui/HistoryWindow.h"
+
+#include "model/AppModel.h"
+#include "store/LiveQuery.h"
+#include "ui/CoordinatorCalls.h"
+#include "ui/HistoryTableModel.h"
+#include "ui/Icons.h"
+#include "ui/Styles.h"
+#include "ui/Texts.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace lumaro::ui {
+
+using Styles::ColourRole;
+using Styles::FontRole;
+
+HistoryWindow::HistoryWindow(AppModel& model, LiveRecords& records, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , records_(records)
+    , table_(new HistoryTableModel(records, this))
+{
+    setObjectName(QStringLiteral("historyWindow"));
+    setWindowTitle(localized("Historique"));
+    resize(640, 420);
+    auto* column = new QVBoxLayout(this);
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("historySearch"));
+    search_->setPlaceholderText(localized("Rechercher"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, table_, &HistoryTableModel::setSearch);
+    column->addWidget(search_);
+    buildTable();
+    column->addWidget(view_, 1);
+
+    empty_ = new QWidget(view_->viewport());
+    empty_->setObjectName(QStringLiteral("historyEmpty"));
+    empty_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    auto* icon = new QLabel(empty_);
+    icon->setPixmap(Icons::tinted(
+        Symbol::history, Styles::colour(ColourRole::secondary, palette()), 40, devicePixelRatioF()));
+    auto* title = new QLabel(localized("Aucun renommage"), empty_);
+    QFont big = Styles::font(FontRole::headline);
+    big.setPointSizeF(big.pointSizeF() + 4);
+    title->setFont(big);
+    emptyColumn->addStretch(1);
+    for (QLabel* label : { icon, title }) {
+        label->setAlignment(Qt::AlignCenter);
+        emptyColumn->addWidget(label);
+    }
+    emptyColumn->addStretch(1);
+    view_->viewport()->installEventFilter(this);
+    connect(&records_, &LiveRecords::changed, this, &HistoryWindow::showEmptyState);
+    showEmptyState();
+}
+
+HistoryWindow::~HistoryWindow() = default;
+
+void HistoryWindow::buildTable()
+{
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("historyTable"));
+    view_->setModel(table_);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setSortingEnabled(false);
+    view_->setShowGrid(false);
+    view_->setAlternatingRowColors(true);
+    view_->setWordWrap(false);
+    view_->setTextElideMode(Qt::ElideMiddle);
+    view_->verticalHeader()->hide();
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QHeaderView* header = view_->horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setSectionResizeMode(HistoryTableModel::dateColumn, QHeaderView::Interactive);
+    header->setSectionResizeMode(HistoryTableModel::newNameColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(HistoryTableModel::originalNameColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(HistoryTableModel::statusColumn, QHeaderView::Interactive);
+    header->setSectionResizeMode(HistoryTableModel::confidenceColumn, QHeaderView::Fixed);
+    header->setMinimumSectionSize(60);
+    view_->setColumnWidth(HistoryTableModel::dateColumn, 110);
+    view_->setColumnWidth(HistoryTableModel::statusColumn, 90);
+    // Room for the column's title as well as its figures.
+    view_->setColumnWidth(HistoryTableModel::confidenceColumn, 76);
+    connect(view_, &QTableView::customContextMenuRequested, this, &HistoryWindow::showContextMenu);
+    // Rows are identified by their record, so a refetch keeps what the user selected.
+    connect(table_, &QAbstractItemModel::modelAboutToBeReset, this, &HistoryWindow::rememberSelection);
+    connect(table_, &QAbstractItemModel::modelReset, this, &HistoryWindow::restoreSelection);
+}
+
+void HistoryWindow::rememberSelection()
+{
+    selectedIDs_.clear();
+    for (const QModelIndex& index : view_->selectionModel()->selectedRows())
+        if (const auto record = table_->record(index.row()))
+            selectedIDs_.push_back(record->id().string());
+}
+
+void HistoryWindow::restoreSelection()
+{
+    QItemSelection selection;
+    for (int row = 0; row < table_->rowCount(); ++row)
+        if (std::find(selectedIDs_.begin(), selectedIDs_.end(), table_->record(row)->id().string())
+            != selectedIDs_.end())
+            selection.select(table_->index(row, 0), table_->index(row, HistoryTableModel::columnCount_ - 1));
+    view_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void HistoryWindow::showEmptyState()
+{
+    empty_->setVisible(records_.records().empty());
+    empty_->setGeometry(view_->viewport()->rect());
+}
+
+bool HistoryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The overlay covers the table's rows whatever the window's size.
+    if (watched == view_->viewport() && event->type() == QEvent::Resize)
+        empty_->setGeometry(view_->viewport()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+std::vector<std::shared_ptr<RenameRecord>> HistoryWindow::targetedAt(const QPoint& position) const
+{
+    const QModelIndex clicked = view_->indexAt(position);
+    if (!clicked.isValid())
+        return {};
+    std::vector<std::string> ids;
+    const QItemSelectionModel* selection = view_->selectionModel();
+    if (selection->isRowSelected(clicked.row(), {})) {
+        for (const QModelIndex& index : selection->selectedRows())
+            ids.push_back(table_->record(index.row())->id().string());
+    } else {
+        ids.push_back(table_->record(clicked.row())->id().string());
+    }
+    // Taken from the whole query, in its order, whatever the search shows.
+    std::vector<std::shared_ptr<RenameRecord>> targeted;
+    for (const auto& record : records_.records())
+        if (std::find(ids.begin(), ids.end(), record->id().string()) != ids.end())
+            targeted.push_back(record);
+    return targeted;
+}
+
+std::unique_ptr<QMenu> HistoryWindow::menuFor(const std::vector<std::shared_ptr<RenameRecord>>& targeted)
+{
+    const auto firstDone = std::find_if(targeted.begin(), targeted.end(),
+        [](const auto& record) { return record->status() == RenameRecord::Status::done; });
+    if (firstDone == targeted.end())
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QStringLiteral("historyMenu"));
+    QAction* undo = menu->addAction(localized("Annuler le renommage"));
+    undo->setObjectName(QStringLiteral("undoAction"));
+    connect(undo, &QAction::triggered, this, [this, targeted] {
+        // The coordinator leaves alone what is not done and reports each failure.
+        for (const auto& record : targeted)
+            CoordinatorCalls::undo(model_, *record);
+    });
+    QAction* reveal = menu->addAction(localized("Afficher dans le gestionnaire de fichiers"));
+    reveal->setObjectName(QStringLiteral("revealAction"));
+    connect(reveal, &QAction::triggered, this,
+        [this, file = (*firstDone)->url()] { emit revealRequested(file); });
+    return menu;
+}
+
+void HistoryWindow::showContextMenu(const QPoint& position)
+{
+    if (std::unique_ptr<QMenu> menu = menuFor(targetedAt(position)))
+        menu->exec(view_->viewport()->mapToGlobal(position));
+}
+
+} // namespace lumaro::ui
