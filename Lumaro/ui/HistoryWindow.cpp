@@ -2,7 +2,6 @@
 
 #include "model/AppModel.h"
 #include "store/LiveQuery.h"
-#include "ui/CoordinatorCalls.h"
 #include "ui/HistoryTableModel.h"
 #include "ui/Icons.h"
 #include "ui/Styles.h"
@@ -167,7 +166,7 @@ std::unique_ptr<QMenu> HistoryWindow::menuFor(const std::vector<std::shared_ptr<
     connect(undo, &QAction::triggered, this, [this, targeted] {
         // The coordinator leaves alone what is not done and reports each failure.
         for (const auto& record : targeted)
-            CoordinatorCalls::undo(model_, *record);
+            model_.undo(*record);
     });
     QAction* reveal = menu->addAction(localized("Afficher dans le gestionnaire de fichiers"));
     reveal->setObjectName(QStringLiteral("revealAction"));

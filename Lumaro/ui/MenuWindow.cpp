@@ -3,7 +3,6 @@
 #include "model/AppModel.h"
 #include "store/LiveQuery.h"
 #include "ui/BatchRow.h"
-#include "ui/CoordinatorCalls.h"
 #include "ui/ErrorBanner.h"
 #include "ui/Icons.h"
 #include "ui/MenuHeader.h"
@@ -64,18 +63,18 @@ void MenuWindow::build()
              static_cast<QWidget*>(emptyState_), static_cast<QWidget*>(divider), buildFooter() })
         column_->addWidget(element);
 
-    connect(header_, &MenuHeader::addFolderRequested, this, [this] { CoordinatorCalls::chooseFolder(model_); });
+    connect(header_, &MenuHeader::addFolderRequested, this, [this] { model_.chooseFolder(); });
     connect(banner_, &ErrorBanner::closeRequested, this, [this] { model_.setLastError(std::nullopt); });
     connect(batchRow_, &BatchRow::clicked, this, [this] { emit openWindowRequested(QStringLiteral("batch")); });
     connect(pending_, &PendingSection::acceptRequested, this,
-        [this](const Uuid& id, const std::optional<std::string>& title) { CoordinatorCalls::accept(model_, id, title); });
+        [this](const Uuid& id, const std::optional<std::string>& title) { model_.accept(id, title); });
     connect(pending_, &PendingSection::ignoreRequested, this,
-        [this](const Uuid& id) { CoordinatorCalls::ignore(model_, id); });
-    connect(pending_, &PendingSection::ignoreAllRequested, this, [this] { CoordinatorCalls::ignoreAll(model_); });
+        [this](const Uuid& id) { model_.ignore(id); });
+    connect(pending_, &PendingSection::ignoreAllRequested, this, [this] { model_.ignoreAll(); });
     connect(pending_, &PendingSection::revealRequested, this, &MenuWindow::revealRequested);
     connect(pending_, &PendingSection::rowResized, this, &MenuWindow::fitHeight);
     connect(recent_, &RecentSection::undoRequested, this,
-        [this](RenameRecord* record) { CoordinatorCalls::undo(model_, *record); });
+        [this](RenameRecord* record) { model_.undo(*record); });
     connect(recent_, &RecentSection::revealRequested, this, &MenuWindow::revealRequested);
 }
 
@@ -100,7 +99,7 @@ QWidget* MenuWindow::buildFooter()
 
     // The switch only asks; what it shows is the coordinator's value, drawn on its change.
     connect(pause_, &QCheckBox::clicked, this, [this](bool checked) {
-        CoordinatorCalls::setPaused(model_, checked);
+        model_.setPaused(checked);
         pause_->setChecked(model_.paused());
     });
     connect(history, &QPushButton::clicked, this, [this] { emit openWindowRequested(QStringLiteral("history")); });

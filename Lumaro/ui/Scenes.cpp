@@ -4,7 +4,6 @@
 #include "platform/FileManager.h"
 #include "store/LiveQuery.h"
 #include "ui/BatchWindow.h"
-#include "ui/CoordinatorCalls.h"
 #include "ui/HistoryWindow.h"
 #include "ui/Icons.h"
 #include "ui/MenuWindow.h"
@@ -36,7 +35,7 @@ Scenes::Scenes(AppModel& model, FileManager& fileManager, QObject* parent)
         menu_->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     connectMenu();
     registerWindows();
-    CoordinatorCalls::onEditRequested(model_, this, &Scenes::showEditing);
+    connect(&model_, &AppModel::editRequested, this, &Scenes::showEditing);
 }
 
 Scenes::~Scenes()

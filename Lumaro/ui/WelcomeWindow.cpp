@@ -3,7 +3,6 @@
 #include "model/AppModel.h"
 #include "store/WatchedFolder.h"
 #include "text/ListFormat.h"
-#include "ui/CoordinatorCalls.h"
 #include "ui/Icons.h"
 #include "ui/Styles.h"
 #include "ui/Texts.h"
@@ -204,7 +203,7 @@ std::filesystem::path WelcomeWindow::homeFolder(QStandardPaths::StandardLocation
 
 void WelcomeWindow::chooseHomeFolder(QStandardPaths::StandardLocation location)
 {
-    CoordinatorCalls::chooseFolder(model_, std::optional<std::filesystem::path>(homeFolder(location)));
+    model_.chooseFolder(homeFolder(location));
     // A folder added from here shows in the line at once.
     showWatchedFolders();
 }
