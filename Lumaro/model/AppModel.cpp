@@ -1,23 +1,35 @@
 #include "model/AppModel.h"
 
 #include "model/AppLogger.h"
+#include "platform/ReaderProcess.h"
 #include "store/StoreError.h"
 #include "text/Localization.h"
 
 namespace lumaro {
 
 AppModel::AppModel(MainContext& context, Notifier& notifier, AppSettings settings, QObject* parent)
+    : AppModel(context, notifier, std::move(settings), Options {}, parent)
+{
+}
+
+AppModel::AppModel(MainContext& context, Notifier& notifier, AppSettings settings, Options options, QObject* parent)
     : QObject(parent)
     , context_(context)
     , notifier_(notifier)
     , settings_(std::move(settings))
+    , stabilizer_(options.stabilizer)
+    , summarizer_(options.summarizer ? std::move(options.summarizer) : std::make_shared<ReaderProcess>())
+    , logger_(options.logger ? *options.logger : appLogger())
 {
     // The defaults are held in code by AppSettings, so registering them writes nothing. The
     // stored switch is taken as it stands: at creation it neither writes back nor acts.
     paused_ = settings_.paused();
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    stopWorker();
+}
 
 namespace {
 

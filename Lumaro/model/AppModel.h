@@ -8,11 +8,17 @@
 // run on the thread pool and are awaited by coroutines on the main thread.
 #pragma once
 
+#include "extraction/Summarizing.h"
 #include "files/FileIdentity.h"
 #include "files/FileStabilizer.h"
+#include "files/NamingPipeline.h"
+#include "files/ProcessedMarker.h"
 #include "files/Renamer.h"
+#include "model/AppLogger.h"
 #include "model/AppSettings.h"
 #include "model/Batch.h"
+#include "model/Job.h"
+#include "model/JobQueue.h"
 #include "model/Notifier.h"
 #include "model/PendingProposal.h"
 #include "naming/FoundationNameGenerator.h"
@@ -30,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -42,10 +49,23 @@ class AppModel : public QObject {
 public:
     using Availability = FoundationNameGenerator::Availability;
 
+    // What the application fixes and a test may change.
+    struct Options {
+        // Quiet period 2 s, poll interval 0.5 s, timeout 120 s.
+        FileStabilizer stabilizer;
+        // What the pipeline reads files through; null for the confined reading worker.
+        std::shared_ptr<const Summarizing> summarizer;
+        // Null for the application's logger.
+        const AppLogger* logger = nullptr;
+    };
+
     // The store's main context and the notifier outlive the model; the settings are those of
     // the standard file unless given.
     AppModel(MainContext& context, Notifier& notifier, AppSettings settings = AppSettings(),
         QObject* parent = nullptr);
+    AppModel(MainContext& context, Notifier& notifier, AppSettings settings, Options options,
+        QObject* parent = nullptr);
+    // Stops the job worker and waits for the job in hand to give up.
     ~AppModel() override;
 
     // Proposals for new files waiting for the user, oldest first.
@@ -100,6 +120,76 @@ public:
     std::unordered_set<FileIdentity> inFlight;
     std::unordered_set<FileIdentity> unmarked;
 
+    // --- The job queue, the road of a new file and pending proposals ---
+
+    // Makes the queue and starts its one consumer, which handles one job to the end before
+    // the next, in queue order. Once, at start-up; a second call does nothing.
+    void startWorker();
+    // Appending never waits and never fails; jobs queued before the worker starts wait for it.
+    void enqueueWatched(std::filesystem::path url, const Uuid& folderID);
+    void enqueueExisting(std::filesystem::path url, std::shared_ptr<Batch> batch, bool retry);
+    // Jobs waiting, and whether one is being handled now.
+    [[nodiscard]] std::size_t queuedJobs() const { return queue_.size(); }
+    [[nodiscard]] bool handlingJob() const { return handlingJob_; }
+
+    // A pipeline from the current settings: the "template" pattern, the model's titles when
+    // modelStatus says it is available (through the "modelEndpoint" and "modelName"
+    // settings), the current locale, 60 characters and 255 bytes, reading through the
+    // summariser the model holds.
+    [[nodiscard]] NamingPipeline makePipeline() const;
+    // The folder when it may be worked on: not paused, and the first folder with this id
+    // that is enabled.
+    [[nodiscard]] std::shared_ptr<WatchedFolder> activeFolder(const Uuid& folderID);
+    // The road of one new file of a watched folder, from the checks to the rename, the
+    // pending proposal or the "skipped" marker. Never fails.
+    QCoro::Task<> processWatched(std::filesystem::path url, Uuid folderID);
+
+    // Identifiers are taken by value: a caller may pass one held in the list these change.
+    // A copy of the pending proposal with this id; when there is none, its notification is
+    // withdrawn and lastError says the proposal is out of date.
+    [[nodiscard]] std::optional<PendingProposal> currentPending(Uuid id);
+    // Renames the file to the proposal's base name, or to the base name of an edited title.
+    // A failed rename or an empty title keeps the proposal pending.
+    void accept(Uuid id, const std::optional<std::string>& title = std::nullopt);
+    // Drops the proposal and marks its file "ignored" (when it still is the proposal's file).
+    void ignore(Uuid id);
+    void ignoreAll();
+    // Drops every entry with this id, frees its file for later jobs and withdraws its
+    // notification, found or not.
+    void removePending(Uuid id);
+
+    // --- The batch of a folder's existing files ---------------------------------------------
+    // One batch at a time: the folder is listed and sorted at once, its candidates are read one
+    // job at a time through the same queue as new files, and nothing is renamed before the user
+    // applies the items. Everything runs on the main thread; only a batch job waits.
+
+    // Lists and sorts the folder and queues its candidates. Does nothing while a batch is shown,
+    // even a finished one; a bookmark that no longer resolves only sets lastError.
+    void analyseExisting(WatchedFolder& folder);
+    // Queues these files for the batch, in order, and revives a stopped batch.
+    void enqueue(const std::vector<std::filesystem::path>& urls, const std::shared_ptr<Batch>& batch, bool retry);
+    // Queues the files left aside as well named (true) or, read again despite their marker,
+    // those an earlier pass found no title for (false).
+    void analyseAlso(bool wellNamed);
+    // The road of an existing file of a batch: an item, the "skipped" marker when the pipeline
+    // finds nothing, a count when it fails. Never fails.
+    QCoro::Task<> processExisting(std::filesystem::path url, std::shared_ptr<Batch> batch, bool retry);
+    // Jobs of the batch still queued are then only counted.
+    void stopBatch();
+    // Stops the batch, ends the folder's access it opened and lets a new analysis start.
+    void closeBatch();
+    // The name applying the item would give, without collision number; nothing when its edited
+    // title cleans to nothing.
+    [[nodiscard]] std::optional<std::string> previewName(const Batch::Item& item) const;
+    // Commits every selected proposed item, first to last, with the batch's id in its record;
+    // one failure never stops the others.
+    void applyBatch();
+    // Takes back the batch's done records, newest first, and proposes every renamed item again.
+    void undoBatch();
+    // --- end of the batch ---------------------------------------------------------------------
+
+    [[nodiscard]] const AppLogger& logger() const { return logger_; }
+
     // --- Commit, undo and recovery of renames -------------------------------------------
     // The history never loses a rename: the record is saved "pending" before the file is
     // touched, then settled by what the rename did; the next start settles what a crash left.
@@ -151,6 +241,8 @@ private:
     // --- end of commit, undo and recovery -------------------------------------------------
 
 signals:
+    // After each job of the queue, whatever its end.
+    void jobFinished();
     void pendingChanged();
     void processingNameChanged();
     void batchChanged();
@@ -172,7 +264,7 @@ private:
     Notifier& notifier_;
     AppSettings settings_;
     const Renamer renamer_ { NamingPolicy { 60, 255 }, 99 };
-    const FileStabilizer stabilizer_ {};
+    const FileStabilizer stabilizer_;
 
     std::vector<PendingProposal> pending_;
     std::optional<std::string> processingName_;
@@ -180,6 +272,28 @@ private:
     Availability modelStatus_ = Availability::available();
     std::optional<std::string> lastError_;
     bool paused_ = false;
+
+    // --- The job queue, the road of a new file and pending proposals ---
+    QCoro::Task<> runWorker();
+    void stopWorker();
+    // The road's steps after the pipeline answered.
+    void settleOutcome(const PipelineOutcome& outcome, const std::filesystem::path& url, const FileIdentity& identity,
+        const Uuid& folderID);
+    // Commits a proposal of an automatic folder and tells of the rename when the user wants.
+    void renameAutomatically(const Proposal& proposal);
+    // Writes a marker of the road or of an ignored proposal, only on the file it was meant
+    // for; any failure is silently skipped.
+    static void markHandled(const std::filesystem::path& url, const std::optional<FileIdentity>& expected,
+        ProcessedMarker::State state);
+    void appendPending(PendingProposal proposal);
+
+    const std::shared_ptr<const Summarizing> summarizer_;
+    const AppLogger& logger_;
+    JobQueue queue_;
+    std::optional<QCoro::Task<>> worker_;
+    bool workerRunning_ = false;
+    bool handlingJob_ = false;
+    std::stop_source stopSource_;
 };
 
 template <class Operation>

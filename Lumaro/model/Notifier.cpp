@@ -1,5 +1,6 @@
 #include "model/Notifier.h"
 
+#include "store/RenameRecord.h"
 #include "text/Localization.h"
 
 namespace lumaro {
@@ -48,6 +49,16 @@ void Notifier::notifyProposal(const Uuid& proposalId, const std::string& propose
         {{QString::fromLatin1(acceptAction), localized("Accepter")}, edit,
             {QString::fromLatin1(ignoreAction), localized("Ignorer")}},
         hints, NotificationLifetime::closedAtNextStart);
+}
+
+void Notifier::notifyRenamed(const RenameRecord& record)
+{
+    notifyRenamed(record.id(), record.newName(), record.originalName());
+}
+
+void Notifier::notifyProposal(const Proposal& proposal)
+{
+    notifyProposal(proposal.id, proposal.fileName(), proposal.originalName());
 }
 
 void Notifier::remove(const Uuid& id)

@@ -4,12 +4,15 @@
 // restart, at the next start.
 #pragma once
 
+#include "files/Proposal.h"
 #include "platform/Notifications.h"
 #include "platform/Uuid.h"
 
 #include <string>
 
 namespace lumaro {
+
+class RenameRecord;
 
 class Notifier {
 public:
@@ -27,6 +30,9 @@ public:
     void notifyRenamed(const Uuid& recordId, const std::string& newName, const std::string& originalName);
     // The proposed file name over "au lieu de « <current name> »", with accept, edit and ignore.
     void notifyProposal(const Uuid& proposalId, const std::string& proposedFileName, const std::string& currentName);
+    // The same, for a settled record of the history and for a proposal.
+    void notifyRenamed(const RenameRecord& record);
+    void notifyProposal(const Proposal& proposal);
     // Withdraws the notification of a proposal or record.
     void remove(const Uuid& id);
     // Withdraws the proposal notifications an earlier run left on the screen; once at start-up.

@@ -4,8 +4,9 @@
 
 namespace lumaro::testing {
 
-Coordinator::Coordinator()
-    : server_(std::make_unique<TestNotificationServer>(bus_))
+Coordinator::Coordinator(AppModel::Options options)
+    : options_(std::move(options))
+    , server_(std::make_unique<TestNotificationServer>(bus_))
 {
     open();
 }
@@ -17,7 +18,7 @@ void Coordinator::open()
     store_ = std::make_unique<Store>(storeFile());
     notifications_ = std::make_unique<Notifications>(bus_.connection("lumaro"), root_ / "state" / "notifications.json");
     notifier_ = std::make_unique<Notifier>(*notifications_);
-    model_ = std::make_unique<AppModel>(store_->mainContext(), *notifier_, settings());
+    model_ = std::make_unique<AppModel>(store_->mainContext(), *notifier_, settings(), options_);
 }
 
 void Coordinator::restart()

@@ -16,7 +16,8 @@ namespace lumaro::testing {
 
 class Coordinator {
 public:
-    Coordinator();
+    // The model made with these options (a short quiet period, another reader) at each open.
+    explicit Coordinator(AppModel::Options options = {});
     ~Coordinator();
 
     [[nodiscard]] AppModel& model() { return *model_; }
@@ -39,6 +40,7 @@ public:
 private:
     void open();
 
+    AppModel::Options options_;
     TemporaryFolder root_;
     PrivateBus bus_;
     std::unique_ptr<TestNotificationServer> server_;

@@ -1,0 +1,153 @@
+// The analysis of the files already in a watched folder: the listing sorted at once, then one
+// job per candidate on the coordinator's queue, each giving an item, a "skipped" marker or a
+// count. A batch job has none of the new-file road's pause, folder or stability checks.
+#include "model/AppModel.h"
+
+#include "files/FileEligibility.h"
+#include "files/FileNameParts.h"
+#include "model/BatchListing.h"
+#include "model/OffMainThread.h"
+#include "platform/FolderBookmark.h"
+#include "text/Localization.h"
+
+#include <chrono>
+#include <exception>
+
+namespace lumaro {
+namespace {
+
+// Whether a batch job reads its file: an eligible one always; with retry, also one left
+// aside only because an earlier pass found no title for it.
+bool toBeAnalysed(const std::filesystem::path& url, bool retry)
+{
+    const auto rejection = FileEligibility::check(url, FileEligibility::Options { false, std::nullopt });
+    if (!rejection)
+        return true;
+    if (!retry || *rejection != FileEligibility::Rejection::processed)
+        return false;
+    const auto marker = ProcessedMarker::read(url);
+    return marker && marker->state == ProcessedMarker::State::skipped;
+}
+
+void countAnalysed(Batch& batch)
+{
+    batch.setAnalysed(batch.analysed() + 1);
+}
+
+} // namespace
+
+void AppModel::analyseExisting(WatchedFolder& folder)
+{
+    // A batch, running or finished, stays until it is closed.
+    if (batch_)
+        return;
+    const std::optional<std::filesystem::path> url = resolveBookmark(folder);
+    if (!url) {
+        setLastError(text::localized("Accès perdu à « ") + folder.displayName()
+            + text::localized(" ». Ajoutez-le à nouveau."));
+        return;
+    }
+    // A refused access does not stop the analysis; closing the batch then ends nothing.
+    const bool access = FolderBookmark::startAccessing(*url);
+    auto batch = std::make_shared<Batch>(folder.displayName(), *url, access);
+    BatchListing listing = BatchListing::of(*url, settings_.genericOnly());
+    batch->setSubfolders(listing.subfolders);
+    batch->setAlreadyDone(listing.alreadyDone);
+    batch->setNotLocal(listing.notLocal);
+    batch->setNoTitleBefore(std::move(listing.noTitleBefore));
+    batch->setWellNamed(std::move(listing.wellNamed));
+    // The windows see the batch with every count already complete.
+    setBatch(batch);
+    enqueue(listing.candidates, batch, false);
+}
+
+void AppModel::enqueue(const std::vector<std::filesystem::path>& urls, const std::shared_ptr<Batch>& batch, bool retry)
+{
+    batch->setCancelled(false);
+    batch->setTotal(batch->total() + static_cast<std::int64_t>(urls.size()));
+    for (const auto& url : urls)
+        enqueueExisting(url, batch, retry);
+}
+
+void AppModel::analyseAlso(bool wellNamed)
+{
+    if (!batch_)
+        return;
+    const std::shared_ptr<Batch> batch = batch_;
+    std::vector<std::filesystem::path> taken = wellNamed ? batch->wellNamed() : batch->noTitleBefore();
+    if (wellNamed)
+        batch->setWellNamed({});
+    else
+        batch->setNoTitleBefore({});
+    // Well-named files were eligible when the folder was sorted; the others carry a marker.
+    enqueue(taken, batch, !wellNamed);
+}
+
+QCoro::Task<> AppModel::processExisting(std::filesystem::path url, std::shared_ptr<Batch> batch, bool retry)
+{
+    const std::stop_token stop = stopSource_.get_token();
+    if (batch->cancelled() || !toBeAnalysed(url, retry)) {
+        countAnalysed(*batch);
+        co_return;
+    }
+    const std::optional<FileIdentity> identity = FileIdentity::of(url);
+    // A new file of a watched folder being read or waiting for the user is left to its road.
+    if (!identity || inFlight.contains(*identity)) {
+        countAnalysed(*batch);
+        co_return;
+    }
+    const std::string name = FileNameParts::name(url);
+    setProcessingName(name);
+    logger_.analysing(name);
+
+    auto read = [pipeline = makePipeline(), url, stop] { return pipeline.propose(url, stop); };
+    QCoro::Task<PipelineOutcome> reading = offMainThread(std::move(read));
+    std::optional<PipelineOutcome> outcome;
+    std::string failure;
+    try {
+        outcome = co_await std::move(reading);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (stop.stop_requested())
+        co_return;
+    // Not tested for cancellation again: a job already reading when the batch was stopped
+    // still brings its item or its count.
+    if (!outcome) {
+        // No marker: a later analysis or retry takes the file up again.
+        logger_.analysisFailed(name, failure);
+        batch->setNoTitle(batch->noTitle() + 1);
+    } else if (const Proposal* proposal = outcome->asProposal()) {
+        logger_.existingProposal(proposal->confidence, proposal->fileName());
+        // No marker yet: the file is marked when it is renamed, so a later analysis proposes
+        // it again.
+        batch->appendItem(BatchItem::make(*proposal, settings_.autoThreshold()));
+    } else {
+        logger_.analysisWithoutProposal(name);
+        // Only on the file that was read; a failed write still counts the file.
+        ProcessedMarker::writeIfSameFile(url, *identity, ProcessedMarker::State::skipped, name,
+            std::chrono::system_clock::now());
+        batch->setNoTitle(batch->noTitle() + 1);
+    }
+    setProcessingName(std::nullopt);
+    countAnalysed(*batch);
+}
+
+void AppModel::stopBatch()
+{
+    if (batch_)
+        batch_->setCancelled(true);
+}
+
+void AppModel::closeBatch()
+{
+    if (!batch_)
+        return;
+    // Jobs of the closed batch still queued are counted into it, unseen.
+    batch_->setCancelled(true);
+    if (batch_->access())
+        FolderBookmark::stopAccessing(batch_->url());
+    setBatch(nullptr);
+}
+
+} // namespace lumaro

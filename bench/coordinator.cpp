@@ -1,0 +1,143 @@
+// The coordinator's road of a new file at full speed: 1,000 small text files with generic
+// names in an automatic watched folder, a zero quiet period and an "autoThreshold" of 0.4
+// (fallback titles score at most 0.55; the application's default is 0.6), fallback titles,
+// reading through the confined worker, each rename with its two durable saves of the store.
+// The jobs are queued as the folder's watcher would queue them. It checks that 1,000 records
+// are done and 1,000 files renamed, then prints renames per second beside the in-process
+// pipeline's files per second over the same files in the same run, and the peak memory of
+// this process. Notifications go nowhere: no bus is reached, so no desktop server's speed
+// is measured. The goal is 200 renames per second or more.
+
+#include "files/NamingPipeline.h"
+#include "model/AppModel.h"
+#include "platform/ContinuousClock.h"
+#include "platform/FolderBookmark.h"
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QEventLoop>
+
+#include <qcorotask.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lumaro;
+namespace fs = std::filesystem;
+
+constexpr int fileCount = 1000;
+
+const std::array<const char*, 8> subjects = { "Facture d'électricité", "Compte rendu de réunion",
+    "Bulletin de salaire", "Devis de travaux", "Relevé de compte", "Invitation au séminaire",
+    "Programme du voyage", "Contrat de location" };
+
+// Distinct titles, so no name is numbered many times over.
+std::string letter(int i)
+{
+    return std::string(subjects[static_cast<std::size_t>(i) % subjects.size()]) + " numéro " + std::to_string(i)
+        + "\nMadame, Monsieur, veuillez trouver ci-joint le document demandé.\nMontant : "
+        + std::to_string(100 + i) + ",00 EUR\nFait à Lyon, le 12/03/2026\n";
+}
+
+std::vector<fs::path> generate(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    std::vector<fs::path> files;
+    for (int i = 0; i < fileCount; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "scan%04d.txt", i);
+        files.push_back(folder / name);
+        std::ofstream(files.back(), std::ios::binary) << letter(i);
+    }
+    return files;
+}
+
+double inProcessFilesPerSecond(const std::vector<fs::path>& files, int& proposals)
+{
+    const NamingPipeline pipeline(nullptr, std::string(NameTemplate::defaultPattern), "fr_FR", NamingPolicy { 60, 255 });
+    (void)pipeline.propose(files.front()); // the engines come up before the clock starts
+    const auto start = ContinuousClock::now();
+    for (const auto& file : files) {
+        if (pipeline.propose(file).asProposal())
+            ++proposals;
+    }
+    return fileCount / std::chrono::duration<double>(ContinuousClock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const fs::path root = fs::temp_directory_path() / ("lumaro-bench-coordinator-" + std::to_string(::getpid()));
+
+    int pipelineProposals = 0;
+    const double pipelineRate = inProcessFilesPerSecond(generate(root / "pipeline"), pipelineProposals);
+
+    const fs::path watched = root / "Téléchargements";
+    const std::vector<fs::path> files = generate(watched);
+    Store store(root / "data" / "lumaro.sqlite");
+    Notifications notifications(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent"),
+                                    QStringLiteral("lumaro-bench-nowhere")),
+        root / "state" / "notifications.json");
+    Notifier notifier(notifications);
+    AppSettings settings(root / "config" / "lumaro.ini");
+    settings.setAutoThreshold(0.4);
+    settings.setModelEndpoint("http://127.0.0.1:9/v1"); // nothing listens: fallback titles
+    AppModel::Options options;
+    options.stabilizer = FileStabilizer { std::chrono::nanoseconds(0), std::chrono::nanoseconds(0),
+        std::chrono::seconds(120) };
+    AppModel model(store.mainContext(), notifier, settings, options);
+    QCoro::waitFor(model.refreshModelStatus());
+
+    auto folder = std::make_shared<WatchedFolder>(watched, FolderBookmark::create(watched).encode());
+    folder->setAutomatic(true);
+    folder->setAddedAt(std::chrono::system_clock::now() - std::chrono::minutes(1));
+    store.mainContext().insert(folder);
+    store.mainContext().save();
+    model.startWorker();
+
+    int finished = 0;
+    QEventLoop loop;
+    QObject::connect(&model, &AppModel::jobFinished, &loop, [&] {
+        if (++finished == fileCount)
+            loop.quit();
+    });
+    const auto start = ContinuousClock::now();
+    for (const auto& file : files)
+        model.enqueueWatched(file, folder->id());
+    loop.exec();
+    const double seconds = std::chrono::duration<double>(ContinuousClock::now() - start).count();
+
+    int done = 0;
+    for (const auto& record : store.mainContext().fetchRecords("done"))
+        done += fs::exists(watched / record->newName()) ? 1 : 0;
+    int leftUnrenamed = 0;
+    for (const auto& file : files)
+        leftUnrenamed += fs::exists(file) ? 1 : 0;
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    fs::remove_all(root);
+
+    std::printf("coordinator %d files in %.2f s, %.1f renames/s (goal 200), peak memory %.1f MiB\n", fileCount,
+        seconds, fileCount / seconds, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("pipeline    in-process %.1f files/s over the same files (%d proposals)\n", pipelineRate,
+        pipelineProposals);
+    std::printf("records done with their file: %d, files renamed: %d\n", done, fileCount - leftUnrenamed);
+    if (done != fileCount || leftUnrenamed != 0) {
+        std::fprintf(stderr, "the run did not rename every file: the measurement is void\n");
+        return 1;
+    }
+    return 0;
+}
