@@ -33,6 +33,12 @@ constexpr std::array table {
     Entry { Symbol::failedRecord, "emblem-important", "error-circle" },
     Entry { Symbol::undoneRecord, "edit-undo", "undo-circle" },
     Entry { Symbol::undo, "edit-undo", "undo" },
+    Entry { Symbol::watching, "view-visible", "eye" },
+    Entry { Symbol::notWatching, "view-hidden", "eye-slash" },
+    Entry { Symbol::remove, "list-remove", "minus-circle" },
+    Entry { Symbol::folder, "folder", "folder" },
+    Entry { Symbol::naming, "format-text-bold", "textformat" },
+    Entry { Symbol::modelAvailable, "security-high", "seal" },
 };
 
 void ensureResources()

@@ -26,6 +26,12 @@ enum class Symbol {
     failedRecord, // exclamationmark.circle
     undoneRecord, // arrow.uturn.backward.circle
     undo, // arrow.uturn.backward
+    watching, // eye
+    notWatching, // eye.slash
+    remove, // minus.circle
+    folder, // folder
+    naming, // textformat
+    modelAvailable, // checkmark.seal
 };
 
 // The tray item's own three states.

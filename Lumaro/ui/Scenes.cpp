@@ -1,12 +1,14 @@
 #include "ui/Scenes.h"
 
 #include "model/AppModel.h"
+#include "platform/Autostart.h"
 #include "platform/FileManager.h"
 #include "store/LiveQuery.h"
 #include "ui/CoordinatorCalls.h"
 #include "ui/Icons.h"
 #include "ui/MenuWindow.h"
 #include "ui/PendingRow.h"
+#include "ui/SettingsWindow.h"
 #include "ui/TrayItem.h"
 
 #include <QGuiApplication>
@@ -20,6 +22,8 @@ Scenes::Scenes(AppModel& model, FileManager& fileManager, QObject* parent)
     , model_(model)
     , fileManager_(fileManager)
     , records_(std::make_unique<LiveRecords>(model.context()))
+    , folders_(std::make_unique<LiveFolders>(model.context()))
+    , autostart_(std::make_unique<Autostart>())
     , menu_(std::make_unique<MenuWindow>(model, *records_))
 {
     menu_->setWindowIcon(Icons::applicationIcon());
@@ -32,6 +36,7 @@ Scenes::Scenes(AppModel& model, FileManager& fileManager, QObject* parent)
     if (popup_)
         menu_->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     connectMenu();
+    addWindowFactories();
     CoordinatorCalls::onEditRequested(model_, this, &Scenes::showEditing);
 }
 
@@ -57,6 +62,14 @@ void Scenes::connectMenu()
     connect(menu_.get(), &MenuWindow::revealRequested, this,
         [this](const std::filesystem::path& file) { fileManager_.reveal(file); });
     connect(menu_.get(), &MenuWindow::quitRequested, this, &Scenes::quitRequested);
+}
+
+void Scenes::addWindowFactories()
+{
+    windows_.setFactory(QStringLiteral("settings"), [this] {
+        return new SettingsWindow(model_, *folders_, *autostart_,
+            [this](const QString& identifier) { windows_.open(identifier); });
+    });
 }
 
 void Scenes::start()

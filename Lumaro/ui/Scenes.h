@@ -14,7 +14,9 @@
 
 namespace lumaro {
 class AppModel;
+class Autostart;
 class FileManager;
+class LiveFolders;
 class LiveRecords;
 class Uuid;
 }
@@ -51,11 +53,14 @@ signals:
 
 private:
     void connectMenu();
+    void addWindowFactories();
 
     AppModel& model_;
     FileManager& fileManager_;
     WindowRegistry windows_;
     std::unique_ptr<LiveRecords> records_;
+    std::unique_ptr<LiveFolders> folders_;
+    std::unique_ptr<Autostart> autostart_;
     std::unique_ptr<MenuWindow> menu_;
     std::unique_ptr<TrayItem> tray_;
     bool popup_ = false;

@@ -48,6 +48,8 @@ QColor colour(ColourRole role, const QPalette& palette)
         return QColor(0x2e, 0xa0, 0x43);
     case ColourRole::orange:
         return QColor(0xf0, 0x8a, 0x00);
+    case ColourRole::red:
+        return QColor(0xd7, 0x26, 0x1e);
     }
     return secondary;
 }
