@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <vector>
 
 namespace lumaro::ui {
 
@@ -32,11 +33,10 @@ SettingsWindow::SettingsWindow(AppModel& model, LiveFolders& folders, const Auto
     layout->setSizeConstraint(QLayout::SetFixedSize);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("tabs"));
-    tabs_->setFixedWidth(width - layout->contentsMargins().left() - layout->contentsMargins().right());
-    tabs_->addTab(new FoldersSettings(model, folders, std::move(openWindow)), Icons::icon(Symbol::folder),
-        localized("Dossiers"));
-    tabs_->addTab(new NamingSettings(model), Icons::icon(Symbol::naming), localized("Nommage"));
-    tabs_->addTab(new GeneralSettings(model, autostart), Icons::icon(Symbol::settings), localized("Général"));
+    tabs_->setFixedWidth(fixedWidth - layout->contentsMargins().left() - layout->contentsMargins().right());
+    addPage(new FoldersSettings(model, folders, std::move(openWindow)), Symbol::folder, localized("Dossiers"));
+    addPage(new NamingSettings(model), Symbol::naming, localized("Nommage"));
+    addPage(new GeneralSettings(model, autostart), Symbol::settings, localized("Général"));
     layout->addWidget(tabs_);
 
     // A stored value naming no tab reads as the default, the folders.
@@ -60,14 +60,22 @@ void SettingsWindow::tabChosen(int index)
     fitToTab();
 }
 
+void SettingsWindow::addPage(QWidget* content, Symbol symbol, const QString& title)
+{
+    // The tab widget is as tall as its tallest page; a page whose content is hidden takes no
+    // room, so only the shown tab's content counts.
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    contents_.push_back(content);
+    tabs_->addTab(page, Icons::icon(symbol), title);
+}
+
 void SettingsWindow::fitToTab()
 {
-    // Hidden tabs are left out of the size, so the window takes the shown tab's height.
-    for (int index = 0; index < tabs_->count(); ++index) {
-        const bool shown = index == tabs_->currentIndex();
-        tabs_->widget(index)->setSizePolicy(QSizePolicy::Preferred,
-            shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-    }
+    for (std::size_t index = 0; index < contents_.size(); ++index)
+        contents_[index]->setVisible(int(index) == tabs_->currentIndex());
     tabs_->updateGeometry();
     adjustSize();
 }

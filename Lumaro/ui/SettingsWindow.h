@@ -4,9 +4,12 @@
 // their settings at once; there is no apply step.
 #pragma once
 
+#include "ui/Icons.h"
+
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QTabWidget;
 
@@ -29,14 +32,16 @@ public:
 
     [[nodiscard]] QTabWidget& tabs() const { return *tabs_; }
 
-    static constexpr int width = 520;
+    static constexpr int fixedWidth = 520;
 
 private:
+    void addPage(QWidget* content, Symbol symbol, const QString& title);
     void tabChosen(int index);
     void fitToTab();
 
     AppModel& model_;
     QTabWidget* tabs_ = nullptr;
+    std::vector<QWidget*> contents_;
 };
 
 } // namespace lumaro::ui

@@ -49,7 +49,7 @@ TEST_F(GeneralSettingsTest, LoginStartWritesAndRemovesTheAutostartEntry)
     openGeneral();
     auto* launch = child<QCheckBox>(*window, "launchAtLogin");
     EXPECT_FALSE(launch->isChecked());
-    QTest::mouseClick(launch, Qt::LeftButton);
+    toggle(launch);
     ASSERT_TRUE(std::filesystem::exists(autostartFile()));
     EXPECT_TRUE(autostart.isRegistered());
     std::stringstream entry;
@@ -61,7 +61,7 @@ TEST_F(GeneralSettingsTest, LoginStartWritesAndRemovesTheAutostartEntry)
     openGeneral();
     launch = child<QCheckBox>(*window, "launchAtLogin");
     EXPECT_TRUE(launch->isChecked());
-    QTest::mouseClick(launch, Qt::LeftButton);
+    toggle(launch);
     EXPECT_FALSE(std::filesystem::exists(autostartFile()));
     EXPECT_FALSE(coordinator.model().lastError().has_value());
 }
@@ -73,7 +73,7 @@ TEST_F(GeneralSettingsTest, AnEntryThatCannotBeWrittenReachesTheErrorTextAndTheS
     std::ofstream(autostartFile().parent_path()) << "pas un dossier";
     openGeneral();
     auto* launch = child<QCheckBox>(*window, "launchAtLogin");
-    QTest::mouseClick(launch, Qt::LeftButton);
+    toggle(launch);
     EXPECT_FALSE(launch->isChecked());
     ASSERT_TRUE(coordinator.model().lastError().has_value());
     EXPECT_TRUE(coordinator.model().lastError()->starts_with("Ouverture à la connexion impossible : "))
@@ -87,7 +87,7 @@ TEST_F(GeneralSettingsTest, NotificationsOfAutomaticRenamesAreStoredAtOnce)
     auto* notify = child<QCheckBox>(*window, "notifyAutomatic");
     EXPECT_TRUE(notify->isChecked());
     for (const bool expected : { false, true }) {
-        QTest::mouseClick(notify, Qt::LeftButton);
+        toggle(notify);
         EXPECT_EQ(coordinator.settings().notifyAutomatic(), expected);
     }
 }

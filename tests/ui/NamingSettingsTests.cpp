@@ -151,7 +151,7 @@ TEST_F(NamingSettingsTest, TheGenericNamesSwitchIsStoredAtOnce)
     auto* generic = child<QCheckBox>(*window, "genericOnly");
     EXPECT_TRUE(generic->isChecked());
     for (const bool expected : { false, true }) {
-        QTest::mouseClick(generic, Qt::LeftButton);
+        toggle(generic);
         EXPECT_EQ(coordinator.settings().genericOnly(), expected);
     }
 }

@@ -7,9 +7,11 @@
 #include "ui/SettingsWindow.h"
 #include "ui/WindowFixture.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTest>
 
 #include <memory>
 
@@ -21,11 +23,24 @@ protected:
     ui::SettingsWindow& open()
     {
         window.reset();
-        window = std::make_unique<ui::SettingsWindow>(coordinator.model(), folders, autostart,
+        window = std::make_unique<ui::SettingsWindow>(coordinator.model(), *folders, autostart,
             [this](const QString& identifier) { opened << identifier; });
         window->show();
         QCoreApplication::processEvents();
         return *window;
+    }
+    // Closes the window and opens the coordinator and store again on the same files.
+    void restart()
+    {
+        window.reset();
+        folders.reset();
+        coordinator.restart();
+        folders = std::make_unique<LiveFolders>(coordinator.context());
+    }
+    // Clicks a check box on its box, whatever the width its row gives it.
+    static void toggle(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
     }
     void pickTab(int index)
     {
@@ -35,7 +50,7 @@ protected:
 
     std::filesystem::path autostartFile() const { return coordinator.root() / "config" / "autostart" / "lumaro.desktop"; }
 
-    LiveFolders folders { coordinator.context() };
+    std::unique_ptr<LiveFolders> folders = std::make_unique<LiveFolders>(coordinator.context());
     Autostart autostart { autostartFile(), "/usr/bin/lumaro" };
     QStringList opened;
     std::unique_ptr<ui::SettingsWindow> window;

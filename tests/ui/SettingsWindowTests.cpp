@@ -39,7 +39,7 @@ protected:
     }
     [[nodiscard]] std::shared_ptr<WatchedFolder> storedFolder(const Uuid& id)
     {
-        coordinator.restart();
+        restart();
         for (auto& folder : coordinator.model().fetchFolders())
             if (folder->id() == id)
                 return folder;
@@ -91,19 +91,22 @@ TEST_F(SettingsWindowTest, TheTabPickedIsWhereTheNextWindowOpens)
 
 TEST_F(SettingsWindowTest, TheWindowTakesTheHeightOfTheShownTab)
 {
-    open();
     coordinator.addFolder("Téléchargements");
     coordinator.addFolder("Bureau");
-    coordinator.addFolder("Documents");
-    QCoreApplication::processEvents();
+    open();
     const int folders = window->height();
     pickTab(2);
     const int general = window->height();
     pickTab(1);
-    EXPECT_NE(window->height(), general);
-    EXPECT_EQ(window->height(), window->sizeHint().height());
+    const int naming = window->height();
+    EXPECT_NE(naming, general);
     pickTab(0);
     EXPECT_EQ(window->height(), folders);
+    EXPECT_EQ(window->width(), 520);
+
+    // A folder added while the window is open makes it taller.
+    coordinator.addFolder("Documents");
+    QTRY_VERIFY(window->height() > folders);
     EXPECT_EQ(window->width(), 520);
 }
 
@@ -165,7 +168,6 @@ TEST_F(SettingsWindowTest, TheModeIsStoredOnTheRecordAndSaved)
         EXPECT_EQ(mode->itemText(1), QStringLiteral("Automatique"));
         mode->setCurrentIndex(index);
         emit mode->activated(index);
-        window.reset();
         const auto stored = storedFolder(id);
         ASSERT_NE(stored, nullptr);
         EXPECT_EQ(stored->automatic(), automatic);
@@ -189,15 +191,14 @@ TEST_F(SettingsWindowTest, TheSwitchStoresTheFlagAndTheIndicatorFollowsTheWatche
     open();
     auto* enabled = child<QCheckBox>(*rows()[0], "enabled");
     if constexpr (ui::FolderCalls::hasFolderOperations()) {
-        QTest::mouseClick(enabled, Qt::LeftButton);
-        QTest::mouseClick(child<QCheckBox>(*rows()[0], "enabled"), Qt::LeftButton);
+        toggle(enabled);
+        toggle(child<QCheckBox>(*rows()[0], "enabled"));
         EXPECT_TRUE(rows()[0]->showsWatching());
     }
-    QTest::mouseClick(child<QCheckBox>(*rows()[0], "enabled"), Qt::LeftButton);
+    toggle(child<QCheckBox>(*rows()[0], "enabled"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(child<QCheckBox>(*rows()[0], "enabled")->isChecked());
     EXPECT_FALSE(rows()[0]->showsWatching());
-    window.reset();
     const auto stored = storedFolder(id);
     ASSERT_NE(stored, nullptr);
     EXPECT_FALSE(stored->enabled());
