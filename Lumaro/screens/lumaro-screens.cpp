@@ -1,21 +1,25 @@
-// Renders the menu window in each of its telling states to a PNG file, in the Fusion style
-// and at the window's own fixed width, so anyone can look at what a user sees:
+// Renders the menu window and the settings window in each of their telling states to PNG
+// files, in the Fusion style and at the windows' own fixed width, so anyone can look at what a user sees:
 //   lumaro-screens <output folder>
 // Each state gets a coordinator of its own on a fresh store in a temporary folder; nothing
 // of the user's is read or written.
 #include "ScreenStates.h"
+#include "SettingsScreens.h"
 
 #include "model/Notifier.h"
+#include "platform/Autostart.h"
 #include "platform/FileManager.h"
 #include "platform/Notifications.h"
 #include "store/LiveQuery.h"
 #include "store/Store.h"
 #include "ui/MenuWindow.h"
 #include "ui/PendingRow.h"
+#include "ui/SettingsWindow.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -52,6 +56,37 @@ bool render(const lumaro::screens::ScreenState& state, const std::filesystem::pa
     return saved;
 }
 
+bool renderSettings(const lumaro::screens::SettingsScreen& state, const std::filesystem::path& output)
+{
+    QTemporaryDir scratch;
+    const std::filesystem::path root = scratch.path().toStdString();
+    const std::filesystem::path folder = root / "Téléchargements";
+    std::filesystem::create_directories(folder);
+
+    lumaro::Store store(root / "data" / "lumaro.sqlite");
+    lumaro::Notifications notifications(QDBusConnection(QStringLiteral("none")), root / "notifications.json");
+    lumaro::Notifier notifier(notifications);
+    lumaro::screens::ScreenModel model(store.mainContext(), notifier, lumaro::AppSettings(root / "lumaro.ini"));
+    state.apply(model, folder);
+    const lumaro::Autostart autostart(root / "autostart" / "lumaro.desktop", "/usr/bin/lumaro");
+    if (state.loginOn)
+        autostart.registerEntry();
+
+    lumaro::LiveFolders folders(store.mainContext());
+    lumaro::ui::SettingsWindow window(model, folders, autostart, [](const QString&) { });
+    window.show();
+    window.tabs().setCurrentIndex(state.tab);
+    QApplication::processEvents();
+    if (state.act)
+        state.act(window);
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    const auto file = output / (state.name.toStdString() + ".png");
+    const bool saved = window.grab().save(QString::fromStdString(file.string()), "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", file.c_str());
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,5 +108,7 @@ int main(int argc, char** argv)
     bool allSaved = true;
     for (const auto& state : lumaro::screens::screenStates())
         allSaved = render(state, output) && allSaved;
+    for (const auto& state : lumaro::screens::settingsScreens())
+        allSaved = renderSettings(state, output) && allSaved;
     return allSaved ? 0 : 1;
 }

@@ -45,9 +45,8 @@ void FolderRow::build()
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     // The folder's own name, never looked up.
-    name_ = new QLabel(verbatim(folder_->displayName()), this);
+    name_ = new ElidedLabel(this);
     name_->setObjectName(QStringLiteral("folderName"));
-    name_->setTextFormat(Qt::PlainText);
     path_ = new ElidedLabel(this);
     path_->setObjectName(QStringLiteral("folderPath"));
     Styles::apply(*path_, Styles::FontRole::caption, Styles::ColourRole::secondary);
@@ -81,6 +80,11 @@ void FolderRow::build()
         model_.analyseExisting(*folder_);
         emit analyseRequested();
     });
+    // Off while a batch is shown, and seen to be off.
+    QIcon icon = analyse_->icon();
+    icon.addPixmap(Icons::tinted(Symbol::batch, Styles::colour(Styles::ColourRole::quaternary, palette), 14),
+        QIcon::Disabled);
+    analyse_->setIcon(icon);
     layout->addWidget(analyse_, 0, Qt::AlignVCenter);
 
     remove_ = symbolButton(Symbol::remove, localized("Retirer le dossier"),
@@ -105,6 +109,7 @@ void FolderRow::refresh()
     indicator_->setToolTip(watching_ ? localized("Surveillé") : localized("Non surveillé"));
     indicator_->setProperty("watching", watching_);
     name_->setText(verbatim(folder_->displayName()));
+    name_->setToolTip(verbatim(folder_->displayName()));
     path_->setText(verbatim(folder_->path()));
     path_->setToolTip(verbatim(folder_->path()));
     {

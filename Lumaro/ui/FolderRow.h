@@ -47,7 +47,7 @@ private:
     AppModel& model_;
     std::shared_ptr<WatchedFolder> folder_;
     QLabel* indicator_ = nullptr;
-    QLabel* name_ = nullptr;
+    ElidedLabel* name_ = nullptr;
     ElidedLabel* path_ = nullptr;
     QComboBox* mode_ = nullptr;
     QCheckBox* enabled_ = nullptr;

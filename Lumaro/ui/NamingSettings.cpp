@@ -16,6 +16,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lumaro::ui {
 
 NamingSettings::NamingSettings(AppModel& model, QWidget* parent)
@@ -53,9 +55,12 @@ void NamingSettings::buildTemplate()
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(font().pointSizeF());
     field_->setFont(mono);
-    section->form().addRow(localized("Modèle"), field_);
+    auto* fieldLabel = new QLabel(localized("Modèle"), section);
+    section->form().addRow(fieldLabel, field_);
 
     exampleLabel_ = new QLabel(localized("Exemple"), section);
+    // The field keeps its place whether the example or the message shows.
+    fieldLabel->setMinimumWidth(std::max(fieldLabel->sizeHint().width(), exampleLabel_->sizeHint().width()));
     example_ = new QLabel(section);
     example_->setObjectName(QStringLiteral("example"));
     example_->setTextFormat(Qt::PlainText);
@@ -63,7 +68,7 @@ void NamingSettings::buildTemplate()
     example_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     section->form().addRow(exampleLabel_, example_);
     message_ = SettingsSection::caption(QString(), QStringLiteral("templateMessage"), true, section);
-    section->form().addRow(message_);
+    section->form().addRow(QString(), message_);
     section->setFooter(localized("Jetons : {title}, {date}, {date:dd-MM-yyyy}, {kind}, {original}. {title} est "
                                  "obligatoire."),
         QStringLiteral("templateFooter"));

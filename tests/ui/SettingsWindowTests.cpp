@@ -5,6 +5,7 @@
 
 #include "model/Batch.h"
 #include "text/NumberFormats.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FolderCalls.h"
 #include "ui/FolderRow.h"
 #include "ui/FoldersSettings.h"
@@ -133,7 +134,7 @@ TEST_F(SettingsWindowTest, RowsShowTheFoldersOldestFirstAndFollowTheStore)
     open();
     ASSERT_EQ(rows().size(), 2U);
     EXPECT_EQ(rows()[0]->folder()->id(), oldest->id());
-    EXPECT_EQ(child<QLabel>(*rows()[0], "folderName")->text(), QStringLiteral("Téléchargements"));
+    EXPECT_EQ(child<ui::ElidedLabel>(*rows()[0], "folderName")->text(), QStringLiteral("Téléchargements"));
     EXPECT_EQ(rows()[1]->folder()->id(), recent->id());
 
     const auto newest = folderAdded("Documents", 0);
