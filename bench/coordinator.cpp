@@ -38,15 +38,15 @@ namespace fs = std::filesystem;
 
 constexpr int fileCount = 1000;
 
-const std::array<const char*, 8> subjects = { "Facture d'électricité", "Compte rendu de réunion",
-    "Bulletin de salaire", "Devis de travaux", "Relevé de compte", "Invitation au séminaire",
-    "Programme du voyage", "Contrat de location" };
+const std::array<const char*, 8> subjects
+    = { "Facture d'électricité", "Compte rendu de réunion", "Bulletin de salaire", "Devis de travaux",
+          "Relevé de compte", "Invitation au séminaire", "Programme du voyage", "Contrat de location" };
 
 // Distinct titles, so no name is numbered many times over.
 std::string letter(int i)
 {
-    return std::string(subjects[static_cast<std::size_t>(i) % subjects.size()]) + " numéro " + std::to_string(i)
-        + "\nMadame, Monsieur, veuillez trouver ci-joint le document demandé.\nMontant : "
+    return std::string(subjects[static_cast<std::size_t>(i) % subjects.size()]) + " numéro "
+        + std::to_string(i) + "\nMadame, Monsieur, veuillez trouver ci-joint le document demandé.\nMontant : "
         + std::to_string(100 + i) + ",00 EUR\nFait à Lyon, le 12/03/2026\n";
 }
 
@@ -65,7 +65,8 @@ std::vector<fs::path> generate(const fs::path& folder)
 
 double inProcessFilesPerSecond(const std::vector<fs::path>& files, int& proposals)
 {
-    const NamingPipeline pipeline(nullptr, std::string(NameTemplate::defaultPattern), "fr_FR", NamingPolicy { 60, 255 });
+    const NamingPipeline pipeline(
+        nullptr, std::string(NameTemplate::defaultPattern), "fr_FR", NamingPolicy { 60, 255 });
     (void)pipeline.propose(files.front()); // the engines come up before the clock starts
     const auto start = ContinuousClock::now();
     for (const auto& file : files) {
@@ -80,7 +81,8 @@ double inProcessFilesPerSecond(const std::vector<fs::path>& files, int& proposal
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const fs::path root = fs::temp_directory_path() / ("lumaro-bench-coordinator-" + std::to_string(::getpid()));
+    const fs::path root
+        = fs::temp_directory_path() / ("lumaro-bench-coordinator-" + std::to_string(::getpid()));
 
     int pipelineProposals = 0;
     const double pipelineRate = inProcessFilesPerSecond(generate(root / "pipeline"), pipelineProposals);
@@ -130,8 +132,8 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &usage);
     fs::remove_all(root);
 
-    std::printf("coordinator %d files in %.2f s, %.1f renames/s (goal 200), peak memory %.1f MiB\n", fileCount,
-        seconds, fileCount / seconds, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("coordinator %d files in %.2f s, %.1f renames/s (goal 200), peak memory %.1f MiB\n",
+        fileCount, seconds, fileCount / seconds, static_cast<double>(usage.ru_maxrss) / 1024.0);
     std::printf("pipeline    in-process %.1f files/s over the same files (%d proposals)\n", pipelineRate,
         pipelineProposals);
     std::printf("records done with their file: %d, files renamed: %d\n", done, fileCount - leftUnrenamed);

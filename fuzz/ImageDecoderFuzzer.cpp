@@ -1,5 +1,6 @@
-// Picture decoding (leptonica, libheif for HEIC) of arbitrary bytes, as the image reader
-// decodes every picture before recognition; the first byte is the EXIF orientation to apply.
+// Picture decoding (our PNG, bitmap and TIFF readers, libwebp, leptonica, libheif) of arbitrary
+// bytes, as the image reader decodes every picture before recognition; the first byte is the
+// EXIF orientation to apply.
 #include "FuzzSupport.h"
 
 #include "platform/ImageDecoder.h"

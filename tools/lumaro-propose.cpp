@@ -1,12 +1,14 @@
-// lumaro-propose [--template PATTERN] [--json] [--isolated] FILE...
+// lumaro-propose [--template PATTERN] [--endpoint URL] [--model NAME] [--json] [--isolated] FILE...
 //
 // Runs the naming pipeline on each file, without renaming or marking anything, and prints
-// what it would propose. With --json, one object per file per line, the form the application
+// what it would propose. Before the first file it says once on stderr which model server and
+// model give the titles, or why they come from the fallback. With --json, one object per file per line, the form the application
 // reads from this helper: {"file": path, "proposal": {...}}, {"file": path, "nothing":
 // {"reason": ..., "summary": {...}}} or {"file": path, "error": {"type": ..., "description":
 // ...}}. A file that cannot be read prints its error and the others go on; the exit status is
-// 0 when every file was read, 1 otherwise, 2 for a wrong command line. With --isolated, files
-// are read by the confined worker (lumaro-reader), so that a suspicious file is tried safely.
+// 0 when every file was read, 1 otherwise, 2 for a wrong command line; --help prints the
+// usage and exits with 0. With --isolated, files are read by the confined worker
+// (lumaro-reader), so that a suspicious file is tried safely.
 
 #include "extraction/SummarizerError.h"
 #include "files/NamingPipeline.h"
@@ -15,6 +17,7 @@
 #include "platform/ReaderProcess.h"
 #include "text/Dates.h"
 #include "text/Json.h"
+#include "text/Localization.h"
 
 #include <chrono>
 #include <cstdio>
@@ -33,12 +36,56 @@ using namespace lumaro;
 
 struct Options {
     std::string pattern { NameTemplate::defaultPattern };
+    ModelServer::Configuration model;
     bool json = false;
     bool isolated = false;
+    bool help = false;
     std::vector<std::filesystem::path> files;
 };
 
-constexpr std::string_view usage = "usage: lumaro-propose [--template PATTERN] [--json] [--isolated] FILE...\n";
+constexpr std::string_view usage = R"(usage: lumaro-propose [--template PATTERN] [--endpoint URL] [--model NAME] [--json] [--isolated] FILE...
+Propose un nom pour chaque fichier, sans rien renommer.
+  --template PATTERN  le modèle de nom (par défaut "{date:yyyy-MM-dd} {title}")
+  --endpoint URL      l'adresse du serveur de modèle local (par défaut http://127.0.0.1:11434/v1)
+  --model NAME        le modèle à utiliser (par défaut le premier que le serveur liste)
+  --json              un objet JSON par fichier et par ligne
+  --isolated          lit chaque fichier dans le processus de lecture confiné
+  --help              affiche cette aide
+)";
+
+// The value of "--name VALUE" or "--name=VALUE" at argv[i], moving i past it.
+std::optional<std::string> valueOf(std::string_view name, int argc, char** argv, int& i)
+{
+    const std::string_view argument = argv[i];
+    if (argument == name)
+        return i + 1 < argc ? std::optional<std::string>(argv[++i]) : std::nullopt;
+    if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=')
+        return std::string(argument.substr(name.size() + 1));
+    return std::nullopt;
+}
+
+// False for an option this tool does not know, or one without its value.
+bool parseOption(Options& options, int argc, char** argv, int& i)
+{
+    const std::string_view argument = argv[i];
+    for (auto [flag, target] : { std::pair { "--json", &options.json }, std::pair { "--isolated", &options.isolated },
+             std::pair { "--help", &options.help }, std::pair { "-h", &options.help } }) {
+        if (argument == flag) {
+            *target = true;
+            return true;
+        }
+    }
+    for (auto [name, target] : { std::pair { "--template", &options.pattern },
+             std::pair { "--endpoint", &options.model.endpoint }, std::pair { "--model", &options.model.model } }) {
+        if (argument == name || argument.starts_with(std::string(name) + "=")) {
+            auto value = valueOf(name, argc, argv, i);
+            if (value)
+                *target = std::move(*value);
+            return value.has_value();
+        }
+    }
+    return false;
+}
 
 std::optional<Options> parse(int argc, char** argv)
 {
@@ -46,23 +93,14 @@ std::optional<Options> parse(int argc, char** argv)
     bool onlyFiles = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (onlyFiles || argument.empty() || argument.front() != '-' || argument == "-") {
+        if (onlyFiles || argument.empty() || argument.front() != '-' || argument == "-")
             options.files.emplace_back(argv[i]);
-        } else if (argument == "--") {
+        else if (argument == "--")
             onlyFiles = true;
-        } else if (argument == "--json") {
-            options.json = true;
-        } else if (argument == "--isolated") {
-            options.isolated = true;
-        } else if (argument == "--template" && i + 1 < argc) {
-            options.pattern = argv[++i];
-        } else if (argument.starts_with("--template=")) {
-            options.pattern = std::string(argument.substr(std::string_view("--template=").size()));
-        } else {
+        else if (!parseOption(options, argc, argv, i))
             return std::nullopt;
-        }
     }
-    if (options.files.empty())
+    if (options.files.empty() && !options.help)
         return std::nullopt;
     return options;
 }
@@ -78,6 +116,7 @@ struct Failure {
     std::string description;
 };
 
+// The JSON form, which the application reads: the error's case and payload.
 Failure describe(const SummarizerError& error)
 {
     switch (error.errorCase()) {
@@ -89,6 +128,20 @@ Failure describe(const SummarizerError& error)
         return { "locked", "locked(\"" + error.file().string() + "\")" };
     }
     return { error.what(), error.what() };
+}
+
+// The human form, as a user would say it; the file's name is on the line above.
+std::string sayUnreadable(const SummarizerError& error)
+{
+    switch (error.errorCase()) {
+    case SummarizerError::Case::unsupportedType:
+        return "type non pris en charge : " + error.type();
+    case SummarizerError::Case::unreadable:
+        return "fichier illisible";
+    case SummarizerError::Case::locked:
+        return "fichier verrouillé";
+    }
+    return error.what();
 }
 
 std::string seconds(double value)
@@ -117,17 +170,60 @@ void printHuman(const std::filesystem::path& file, const PipelineOutcome& outcom
 }
 
 // The local model when its server answers for this language; otherwise none, and every
-// title comes from the fallback.
-std::shared_ptr<TitleGenerating> modelGenerator(const std::string& locale)
+// title comes from the fallback. Says which, once, on stderr.
+std::shared_ptr<TitleGenerating> modelGenerator(const std::string& locale, const ModelServer::Configuration& configuration)
 {
-    auto server = std::make_shared<OpenAiModelServer>(ModelServer::Configuration {});
+    auto server = std::make_shared<OpenAiModelServer>(configuration);
+    std::string reason;
     try {
-        if (!FoundationNameGenerator::availability(locale, *server).isAvailable())
-            return nullptr;
+        reason = FoundationNameGenerator::availability(locale, *server).reason();
     } catch (const std::exception&) {
+        reason = text::localized("Modèle indisponible.");
+    }
+    if (!reason.empty()) {
+        std::cerr << "lumaro-propose : titres sans modèle (" << configuration.endpoint << ") : " << reason << std::endl;
         return nullptr;
     }
+    std::cerr << "lumaro-propose : modèle " << server->knownModel() << " sur " << configuration.endpoint << std::endl;
     return std::make_shared<FoundationNameGenerator>(locale, std::chrono::seconds(8), std::move(server));
+}
+
+void printFailure(const std::filesystem::path& file, const Failure& failure, const std::string& said, bool json)
+{
+    if (json) {
+        std::cout << line(Json { { "file", file.string() },
+            { "error", Json { { "type", failure.type }, { "description", failure.description } } } })
+                  << std::endl;
+    } else {
+        std::cout << file.string() << "\n  erreur : " << said << std::endl;
+    }
+}
+
+// Proposes a name for one file and prints it; false when the file could not be read.
+bool proposeFor(const NamingPipeline& pipeline, const std::filesystem::path& file, bool json)
+{
+    std::optional<PipelineOutcome> outcome;
+    try {
+        outcome = pipeline.propose(file);
+    } catch (const SummarizerError& error) {
+        printFailure(file, describe(error), sayUnreadable(error), json);
+        return false;
+    } catch (const std::exception& error) {
+        printFailure(file, Failure { "internal", error.what() }, error.what(), json);
+        return false;
+    }
+    if (json) {
+        Json object = Json::object();
+        object["file"] = file.string();
+        const Json coded = outcome->toJson();
+        for (const auto& [key, value] : coded.items())
+            object[key] = value;
+        std::cout << line(object) << std::endl;
+    } else {
+        printHuman(file, *outcome);
+        std::cout.flush();
+    }
+    return true;
 }
 
 } // namespace
@@ -139,45 +235,19 @@ int main(int argc, char** argv)
         std::cerr << usage;
         return 2;
     }
+    if (options->help) {
+        std::cout << usage;
+        return 0;
+    }
     const std::string locale = text::currentLocale();
     std::shared_ptr<const Summarizing> reader;
     if (options->isolated)
         reader = std::make_shared<const ReaderProcess>();
-    const NamingPipeline pipeline(modelGenerator(locale), options->pattern, locale, NamingPolicy { 60, 255 }, reader);
+    const NamingPipeline pipeline(
+        modelGenerator(locale, options->model), options->pattern, locale, NamingPolicy { 60, 255 }, reader);
 
     bool everyFileRead = true;
-    for (const auto& file : options->files) {
-        std::optional<Failure> failure;
-        std::optional<PipelineOutcome> outcome;
-        try {
-            outcome = pipeline.propose(file);
-        } catch (const SummarizerError& error) {
-            failure = describe(error);
-        } catch (const std::exception& error) {
-            failure = Failure { "internal", error.what() };
-        }
-        if (failure) {
-            everyFileRead = false;
-            if (options->json) {
-                std::cout << line(Json { { "file", file.string() },
-                    { "error", Json { { "type", failure->type }, { "description", failure->description } } } })
-                          << std::endl;
-            } else {
-                std::cout << file.string() << "\n  erreur : " << failure->description << std::endl;
-            }
-            continue;
-        }
-        if (options->json) {
-            Json json = Json::object();
-            json["file"] = file.string();
-            const Json coded = outcome->toJson();
-            for (const auto& [key, value] : coded.items())
-                json[key] = value;
-            std::cout << line(json) << std::endl;
-        } else {
-            printHuman(file, *outcome);
-            std::cout.flush();
-        }
-    }
+    for (const auto& file : options->files)
+        everyFileRead = proposeFor(pipeline, file, options->json) && everyFileRead;
     return everyFileRead ? 0 : 1;
 }

@@ -11,12 +11,14 @@
 #include "extraction/Summarizing.h"
 #include "files/FileIdentity.h"
 #include "files/FileStabilizer.h"
+#include "files/FolderWatcher.h"
 #include "files/NamingPipeline.h"
 #include "files/ProcessedMarker.h"
 #include "files/Renamer.h"
 #include "model/AppLogger.h"
 #include "model/AppSettings.h"
 #include "model/Batch.h"
+#include "model/FolderEventTask.h"
 #include "model/Job.h"
 #include "model/JobQueue.h"
 #include "model/Notifier.h"
@@ -32,8 +34,10 @@
 
 #include <qcorotask.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -42,6 +46,9 @@
 #include <vector>
 
 namespace lumaro {
+
+class FolderPicker;
+class SleepMonitor;
 
 class AppModel : public QObject {
     Q_OBJECT
@@ -121,6 +128,9 @@ public:
     std::unordered_set<FileIdentity> unmarked;
 
     // --- The job queue, the road of a new file and pending proposals ---
+
+    // One entry of the job queue: a watched folder's new file, or an existing file of a batch.
+    using Job = lumaro::Job;
 
     // Makes the queue and starts its one consumer, which handles one job to the end before
     // the next, in queue order. Once, at start-up; a second call does nothing.
@@ -228,9 +238,87 @@ public:
     // of the record's folder that is it; nothing when none is (or the folder cannot be read).
     [[nodiscard]] std::optional<std::filesystem::path> locateFile(const RenameRecord& record,
         const FileIdentity& identity) const;
-    // The file-system calls of commits, undos and recovery: the system's unless a test gives
-    // others (a volume without user attributes, say). They must outlive the model.
+    // The file-system calls of commits, undos, recovery and the folder watchers started from
+    // now on: the system's unless a test gives others (a volume without user attributes,
+    // say). They must outlive the model.
     void setFileOperations(const FileOperations& files) { fileOperations_ = &files; }
+
+    // --- Watched folders, start-up, pause and wake ------------------------------------------
+    // One watcher per watched folder, each with a task that turns every entry it reports into
+    // a watched job. Failures are shown through lastError, never thrown.
+
+    // The rest of the start-up, once after construction and before any window shows: the
+    // notifier's answers reach this model, an earlier run's proposal notifications go, the
+    // permission to notify is asked (and only logged), the worker starts, interrupted renames
+    // are settled, the model's status is read, the enabled folders are watched unless paused,
+    // and each wake that sleepMonitor reports makes every watcher rescan. A second call does
+    // nothing.
+    void start(const SleepMonitor* sleepMonitor = nullptr);
+    // The panel through which the user adds a folder; the application gives the desktop's.
+    // Must outlive the model; none: adding through the panel does nothing.
+    void setFolderPicker(FolderPicker* picker) { folderPicker_ = picker; }
+    // Lets the user choose a folder, opening in startingAt when given, and adds it.
+    void chooseFolder(const std::optional<std::filesystem::path>& startingAt = std::nullopt);
+    // Saves a new record for the folder and watches it unless paused. A folder already
+    // recorded under the same path, enabled or not, changes nothing and shows nothing.
+    void addFolder(const std::filesystem::path& url);
+    // Watches the folder inside its access; nothing when it is watched already.
+    void startWatching(WatchedFolder& folder);
+    // Ends the folder's watcher, its task and its access; nothing when it is not watched.
+    void stopWatching(const Uuid& folderID);
+    // Stores the switch, saves, and starts (unless paused) or stops the folder's watcher.
+    void setFolder(WatchedFolder& folder, bool enabled);
+    // Stops watching, drops the folder's pending proposals with their notifications and
+    // deletes the record; the folder's history stays.
+    void removeFolder(const std::shared_ptr<WatchedFolder>& folder);
+    [[nodiscard]] bool isWatching(const WatchedFolder& folder) const { return watchers_.contains(folder.id()); }
+    // The folder's watcher ended by itself: the folder was deleted or moved away. Its record
+    // stays enabled; it is watched again at the next start of its watcher.
+    void watcherEnded(const Uuid& folderID);
+    // How often watchers started from now on scan their folder besides inotify's reports
+    // (30 s unless a test sets it).
+    void setRescanInterval(std::chrono::nanoseconds interval) { rescanInterval_ = interval; }
+    // Whether an entry's content is on this computer: always, on Linux.
+    [[nodiscard]] static bool isFileLocal(const std::filesystem::path& url);
+
+    // Stores the switch under "paused" and stops or starts every watcher, also when the value
+    // does not change; the views hear of it only when it does.
+    void setPaused(bool value);
+    void stopAllWatchers();
+    // Starts every enabled folder that has no watcher, oldest first.
+    void startAllWatchers();
+    // After a wake from sleep: every running watcher scans its folder at once.
+    void handleWake();
+
+private:
+    struct Watching {
+        std::unique_ptr<FolderWatcher> watcher;
+        std::filesystem::path url; // where the folder's access was opened
+        std::unique_ptr<FolderEventTask> task;
+    };
+    // Ends one entry taken out of watchers_: the watcher, its task, then the access.
+    static void endWatching(Watching& watching);
+    void logNotificationPermission();
+
+    std::map<Uuid, Watching> watchers_;
+    FolderPicker* folderPicker_ = nullptr;
+    std::chrono::nanoseconds rescanInterval_ = std::chrono::seconds(30);
+    bool started_ = false;
+    // A task the model started and must see end before its fields go.
+    struct OwnedTask {
+        std::optional<QCoro::Task<>> task;
+        ~OwnedTask()
+        {
+            if (task && !task->isReady())
+                QCoro::waitFor(*task);
+        }
+    };
+    // --- end of watched folders, start-up, pause and wake -----------------------------------
+
+signals:
+    // The user chose to edit a proposal from a notification that cannot take text: the menu
+    // window shows that proposal's row in edit mode.
+    void editRequested(const lumaro::Uuid& proposalID);
 
 private:
     [[nodiscard]] Renamer commitRenamer() const;
@@ -294,6 +382,8 @@ private:
     bool workerRunning_ = false;
     bool handlingJob_ = false;
     std::stop_source stopSource_;
+    // The start-up's reading of the model's status; last, so it is waited for first.
+    OwnedTask startupStatus_;
 };
 
 template <class Operation>

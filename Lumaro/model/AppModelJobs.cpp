@@ -32,7 +32,8 @@ QCoro::Task<> AppModel::runWorker()
     workerRunning_ = true;
     const std::stop_token stop = stopSource_.get_token();
     while (!stop.stop_requested()) {
-        std::optional<Job> job = co_await queue_.next();
+        JobQueue::NextJob next = queue_.next();
+        std::optional<Job> job = co_await next;
         if (!job || stop.stop_requested())
             break;
         handlingJob_ = true;
@@ -40,7 +41,8 @@ QCoro::Task<> AppModel::runWorker()
             QCoro::Task<> road = processWatched(std::move(watched->url), watched->folderID);
             co_await std::move(road);
         } else if (auto* existing = std::get_if<Job::Existing>(&job->value)) {
-            QCoro::Task<> road = processExisting(std::move(existing->url), std::move(existing->batch), existing->retry);
+            QCoro::Task<> road
+                = processExisting(std::move(existing->url), std::move(existing->batch), existing->retry);
             co_await std::move(road);
         }
         handlingJob_ = false;
@@ -66,10 +68,10 @@ NamingPipeline AppModel::makePipeline() const
     const std::string locale = text::currentLocale();
     std::shared_ptr<TitleGenerating> generator;
     if (modelStatus_.isAvailable())
-        generator = std::make_shared<FoundationNameGenerator>(locale, FoundationNameGenerator::standardTimeout,
-            makeModelServer());
-    return NamingPipeline(std::move(generator), settings_.templatePattern(), locale, NamingPolicy { 60, 255 },
-        summarizer_);
+        generator = std::make_shared<FoundationNameGenerator>(
+            locale, FoundationNameGenerator::standardTimeout, makeModelServer());
+    return NamingPipeline(
+        std::move(generator), settings_.templatePattern(), locale, NamingPolicy { 60, 255 }, summarizer_);
 }
 
 std::shared_ptr<WatchedFolder> AppModel::activeFolder(const Uuid& folderID)

@@ -12,7 +12,8 @@ namespace lumaro {
 
 std::optional<PendingProposal> AppModel::currentPending(Uuid id)
 {
-    const auto found = std::ranges::find_if(pending_, [&](const PendingProposal& entry) { return entry.id() == id; });
+    const auto found
+        = std::ranges::find_if(pending_, [&](const PendingProposal& entry) { return entry.id() == id; });
     if (found != pending_.end())
         return *found;
     notifier_.remove(id);
@@ -56,11 +57,13 @@ void AppModel::ignoreAll()
 
 void AppModel::removePending(Uuid id)
 {
-    const auto found = std::ranges::find_if(pending_, [&](const PendingProposal& entry) { return entry.id() == id; });
+    const auto found
+        = std::ranges::find_if(pending_, [&](const PendingProposal& entry) { return entry.id() == id; });
     if (found != pending_.end() && found->proposal.identity)
         inFlight.erase(*found->proposal.identity);
     std::vector<PendingProposal> kept;
-    std::ranges::copy_if(pending_, std::back_inserter(kept), [&](const PendingProposal& entry) { return entry.id() != id; });
+    std::ranges::copy_if(
+        pending_, std::back_inserter(kept), [&](const PendingProposal& entry) { return entry.id() != id; });
     setPending(std::move(kept));
     notifier_.remove(id);
 }

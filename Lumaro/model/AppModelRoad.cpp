@@ -12,10 +12,7 @@
 namespace lumaro {
 namespace {
 
-std::string nameOf(const std::filesystem::path& url)
-{
-    return url.filename().string();
-}
+    std::string nameOf(const std::filesystem::path& url) { return url.filename().string(); }
 
 } // namespace
 
@@ -43,9 +40,8 @@ QCoro::Task<> AppModel::processWatched(std::filesystem::path url, Uuid folderID)
     const bool stable = co_await std::move(settling);
     if (stop.stop_requested())
         co_return;
-    const std::optional<FileIdentity> settled = stable && !FileEligibility::check(url, options)
-        ? FileIdentity::of(url)
-        : std::nullopt;
+    const std::optional<FileIdentity> settled
+        = stable && !FileEligibility::check(url, options) ? FileIdentity::of(url) : std::nullopt;
     if (settled != identity) {
         // Not settled, no longer eligible, gone or replaced while settling: no trace.
         inFlight.erase(*identity);
@@ -61,6 +57,9 @@ QCoro::Task<> AppModel::processWatched(std::filesystem::path url, Uuid folderID)
         outcome = co_await std::move(reading);
     } catch (const std::exception& error) {
         failure = error.what();
+    } catch (...) {
+        // The road never fails: anything a reader throws is that file's failure.
+        failure = "unknown error";
     }
     if (stop.stop_requested())
         co_return;
@@ -120,7 +119,8 @@ void AppModel::markHandled(const std::filesystem::path& url, const std::optional
     // A file whose identity is not known cannot be told from another that took its name. A
     // marker that cannot be written only means the file is read again when reported again.
     if (expected)
-        ProcessedMarker::writeIfSameFile(url, *expected, state, nameOf(url), std::chrono::system_clock::now());
+        ProcessedMarker::writeIfSameFile(
+            url, *expected, state, nameOf(url), std::chrono::system_clock::now());
 }
 
 } // namespace lumaro

@@ -6,10 +6,7 @@
 
 namespace lumaro {
 
-JobQueue::~JobQueue()
-{
-    close();
-}
+JobQueue::~JobQueue() { close(); }
 
 void JobQueue::push(Job job)
 {
@@ -18,7 +15,8 @@ void JobQueue::push(Job job)
     jobs_.push_back(std::move(job));
     if (waiting_ && !wakeQueued_) {
         wakeQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { wake(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { wake(); }, Qt::QueuedConnection);
     }
 }
 

@@ -29,6 +29,7 @@ Notifier::Notifier(Notifications& notifications)
 
 void Notifier::notifyRenamed(const Uuid& recordId, const std::string& newName, const std::string& originalName)
 {
+    subjects_[recordId] = Subject::record;
     notifications_.post(recordId, localizedWith("Renommé : %s", newName), QString::fromStdString(originalName),
         {{QString::fromLatin1(undoAction), localized("Annuler")}});
 }
@@ -36,6 +37,7 @@ void Notifier::notifyRenamed(const Uuid& recordId, const std::string& newName, c
 void Notifier::notifyProposal(const Uuid& proposalId, const std::string& proposedFileName,
     const std::string& currentName)
 {
+    subjects_[proposalId] = Subject::proposal;
     const bool inlineReply = notifications_.hasCapability(QStringLiteral("inline-reply"));
     const NotificationAction edit {QString::fromLatin1(inlineReply ? inlineReplyAction : editAction),
         localized("Modifier…")};
@@ -63,6 +65,7 @@ void Notifier::notifyProposal(const Proposal& proposal)
 
 void Notifier::remove(const Uuid& id)
 {
+    subjects_.erase(id);
     notifications_.close(id);
 }
 

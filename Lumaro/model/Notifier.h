@@ -8,10 +8,16 @@
 #include "platform/Notifications.h"
 #include "platform/Uuid.h"
 
+#include <QMetaObject>
+#include <QPointer>
+
+#include <map>
+#include <optional>
 #include <string>
 
 namespace lumaro {
 
+class AppModel;
 class RenameRecord;
 
 class Notifier {
@@ -40,8 +46,27 @@ public:
 
     [[nodiscard]] Notifications& notifications() { return notifications_; }
 
+    // --- The user's answers ---------------------------------------------------------------
+    // The coordinator that receives them, held weakly: answers that come while it is gone do
+    // nothing. Set once, at start-up; a later call replaces it.
+    void setModel(AppModel* model);
+    // The main-thread step of an answer, with the identifiers in the text form a notification
+    // carries: "accept" and "ignore" take the proposal, "edit" the proposal with the typed
+    // text (without one, the menu window is asked to edit it), "undo" the record. Any other
+    // action, a missing identifier or one that is no identifier does nothing.
+    void handle(const std::string& action, const std::optional<std::string>& proposalID,
+        const std::optional<std::string>& recordID, const std::optional<std::string>& text);
+
 private:
+    // What each of our notifications stands for, so an answer knows which identifier it carries.
+    enum class Subject { proposal, record };
+    void answer(const Uuid& id, const std::string& action, const std::optional<std::string>& text);
+
     Notifications& notifications_;
+    std::map<Uuid, Subject> subjects_;
+    QPointer<AppModel> model_;
+    QMetaObject::Connection actionConnection_;
+    QMetaObject::Connection replyConnection_;
 };
 
 } // namespace lumaro

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -63,6 +64,10 @@ public:
     [[nodiscard]] bool hasCapability(const QString& capability) { return capabilities().contains(capability); }
     // Nothing while no server answers.
     [[nodiscard]] std::optional<NotificationServerInformation> serverInformation();
+    // There is no permission to ask for here: it counts as granted when a server answers
+    // GetServerInformation. The answer comes later, on the main thread, with the D-Bus error's
+    // text when none answered. Nothing else waits for it.
+    void askPermission(std::function<void(bool granted, const QString& error)> answer);
 
     // Shows a notification under our identifier, replacing the one already shown under it.
     // The title is plain text for every server; the body is escaped where the server reads

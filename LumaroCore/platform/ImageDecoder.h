@@ -1,9 +1,11 @@
-// Decodes image files held in memory (PNG, JPEG, TIFF, GIF, WebP, BMP through leptonica,
-// HEIC through libheif) into RGB pixels for recognition. Pictures whose header declares more
-// than maxDeclaredPixels are refused before decoding; larger decoded pictures than
-// maxDecodedPixels are scaled down (JPEG while decoding), so a hostile file cannot exhaust
-// memory, while a tall scrolling screenshot keeps its resolution. Transparent parts are put
-// on white. Nothing here throws.
+// Decodes image files held in memory (PNG, 16/24/32-bit BMP and grey or RGB TIFF row
+// by row through our own readers, WebP through libwebp, JPEG, GIF, other TIFF and palette
+// BMP through leptonica, HEIC through libheif) into RGB pixels for recognition. Pictures
+// whose header declares more than maxDeclaredPixels are refused before decoding; larger
+// decoded pictures than maxDecodedPixels are scaled down (PNG, BMP and TIFF as their rows
+// come, WebP and JPEG while decoding, palette pictures sampled before they widen), so a
+// hostile file cannot exhaust memory, while a tall scrolling screenshot keeps its
+// resolution. Transparent parts are put on white. Nothing here throws.
 #pragma once
 
 #include "platform/Bitmap.h"

@@ -1,5 +1,11 @@
 #include "platform/ImageDecoder.h"
 
+#include "platform/BitmapOrientation.h"
+#include "platform/BmpDecoder.h"
+#include "platform/PngDecoder.h"
+#include "platform/TiffDecoder.h"
+#include "platform/WebpDecoder.h"
+
 #include <leptonica/allheaders.h>
 #include <libheif/heif.h>
 
@@ -36,7 +42,8 @@ double downscaleFactor(std::uint64_t width, std::uint64_t height)
 
 std::optional<Bitmap> toBitmap(PIX* source)
 {
-    PixPointer rgb(pixConvertTo32(source));
+    // A 32-bit picture is read as it is; a copy of it would double the memory it takes.
+    PixPointer rgb(pixGetDepth(source) == 32 ? pixClone(source) : pixConvertTo32(source));
     if (!rgb) {
         return std::nullopt;
     }
@@ -128,6 +135,11 @@ std::optional<std::vector<std::uint8_t>> firstGifFrame(std::span<const std::uint
         } else if (kind == 0x2C) { // image: descriptor, local colours, code size, sub-blocks
             if (bytes.size() - at < 11)
                 return std::nullopt;
+            // The decoder allocates the frame's declared size at once, whatever the data holds.
+            const auto frameWidth = static_cast<std::uint64_t>(bytes[at + 5] | bytes[at + 6] << 8);
+            const auto frameHeight = static_cast<std::uint64_t>(bytes[at + 7] | bytes[at + 8] << 8);
+            if (tooLarge(frameWidth, frameHeight))
+                return std::nullopt;
             at += 10 + colorTableBytes(bytes[at + 9]) + 1;
             if (!skipSubBlocks())
                 return std::nullopt;
@@ -139,6 +151,15 @@ std::optional<std::vector<std::uint8_t>> firstGifFrame(std::span<const std::uint
         }
     }
     return std::nullopt;
+}
+
+// Palette and grey pictures are sampled at their own depth before they become 32-bit, so the
+// full-size picture is never held at four bytes a pixel; full-colour ones are averaged.
+PixPointer scaledDown(PixPointer pix, l_float32 factor)
+{
+    if (pixGetDepth(pix.get()) < 32)
+        return PixPointer(pixScaleBySampling(pix.get(), factor, factor));
+    return PixPointer(pixScale(pix.get(), factor, factor));
 }
 
 std::optional<Bitmap> decodeWithLeptonica(std::span<const std::uint8_t> bytes, int orientation)
@@ -176,15 +197,10 @@ std::optional<Bitmap> decodeWithLeptonica(std::span<const std::uint8_t> bytes, i
         return std::nullopt;
     }
     if (const double factor = downscaleFactor(pixGetWidth(pix.get()), pixGetHeight(pix.get())); factor < 1.0) {
-        PixPointer converted(pixConvertTo32(pix.get()));
-        if (!converted) {
+        pix = scaledDown(std::move(pix), static_cast<l_float32>(factor));
+        if (!pix) {
             return std::nullopt;
         }
-        PixPointer scaled(pixScale(converted.get(), static_cast<l_float32>(factor), static_cast<l_float32>(factor)));
-        if (!scaled) {
-            return std::nullopt;
-        }
-        pix = std::move(scaled);
     }
     pix = oriented(std::move(pix), orientation);
     if (!pix) {
@@ -255,6 +271,25 @@ std::optional<Bitmap> decode(std::span<const std::uint8_t> bytes, int orientatio
         if (kind == heif_filetype_yes_supported) {
             return std::nullopt;
         }
+    }
+    // Leptonica decodes these whole and then copies them (a 120-megapixel PNG, TIFF or WebP would
+    // take gigabytes), or not at all (32-bit bitmaps with colour masks): our own decoders
+    // read them row by row, or at their reduced size.
+    if (PngDecoder::reads(bytes)) {
+        auto bitmap = PngDecoder::decode(bytes, maxDeclaredPixels, maxDecodedPixels);
+        return bitmap ? std::optional(orientedBitmap(std::move(*bitmap), orientation)) : std::nullopt;
+    }
+    if (BmpDecoder::reads(bytes)) {
+        auto bitmap = BmpDecoder::decode(bytes, maxDeclaredPixels, maxDecodedPixels);
+        return bitmap ? std::optional(orientedBitmap(std::move(*bitmap), orientation)) : std::nullopt;
+    }
+    if (TiffDecoder::reads(bytes)) {
+        auto bitmap = TiffDecoder::decode(bytes, maxDeclaredPixels, maxDecodedPixels);
+        return bitmap ? std::optional(orientedBitmap(std::move(*bitmap), orientation)) : std::nullopt;
+    }
+    if (WebpDecoder::reads(bytes)) {
+        auto bitmap = WebpDecoder::decode(bytes, maxDeclaredPixels, maxDecodedPixels);
+        return bitmap ? std::optional(orientedBitmap(std::move(*bitmap), orientation)) : std::nullopt;
     }
     return decodeWithLeptonica(bytes, orientation);
 }

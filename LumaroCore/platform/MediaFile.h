@@ -35,6 +35,10 @@ public:
     // Frames larger than this are not decoded.
     static constexpr std::int64_t maxFramePixels = 36'000'000;
     static constexpr auto defaultTimeLimit = std::chrono::seconds(15);
+    // Audio tracks outside these sample rates are no recording (telephony starts at 8 kHz,
+    // old Flash audio at 5.5 kHz; studio masters end at 768 kHz) and are not decoded.
+    static constexpr int minSampleRate = 4000;
+    static constexpr int maxSampleRate = 768000;
 
     // Receives 16 kHz mono samples, in order.
     using AudioSink = std::function<void(std::span<const std::int16_t> samples)>;
@@ -63,16 +67,19 @@ public:
     // The frame nearest the time within the tolerance (the last one when the stream ends
     // first), rotated as the track's display matrix says; absent when none can be decoded.
     [[nodiscard]] std::optional<Bitmap> frame(double seconds);
-    // Decodes the first audio track from its start; stops after the first decoded frame that
-    // starts later than windowSeconds (0 or less: the whole track), at the deadline or on stop.
-    // False when there is no audio track or it cannot be decoded at all.
+    // Decodes the first audio track from its start up to windowSeconds (0 or less: the whole
+    // track); samples past the window are not resampled. Stops at the deadline or on stop.
+    // False when there is no audio track, its sample rate is outside the limits above, or it
+    // cannot be decoded at all.
     bool decodeAudio(double windowSeconds, const AudioSink& sink);
 
     // Whether the deadline passed or a stop was requested.
     [[nodiscard]] bool interrupted() const;
 
-private:
+    // FFmpeg's side of the file, opaque outside the files that implement this class.
     struct Impl;
+
+private:
     explicit MediaFile(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

@@ -13,7 +13,8 @@ public:
         notAnswering,    // no connection, or no answer
         timedOut,        // the transfer reached its hard limit
         httpStatus,      // the server answered with a status other than 200
-        invalidResponse, // malformed, oversized, redirected or cut short
+        invalidResponse, // not HTTP, broken HTTP, malformed, oversized or cut short
+        clientFailure,   // the request could not be set up here (the HTTP library refused it)
     };
 
     [[nodiscard]] static ModelServerError notEligible() { return ModelServerError(Case::notEligible, 0); }
@@ -21,6 +22,7 @@ public:
     [[nodiscard]] static ModelServerError timedOut() { return ModelServerError(Case::timedOut, 0); }
     [[nodiscard]] static ModelServerError httpStatus(long status) { return ModelServerError(Case::httpStatus, status); }
     [[nodiscard]] static ModelServerError invalidResponse() { return ModelServerError(Case::invalidResponse, 0); }
+    [[nodiscard]] static ModelServerError clientFailure() { return ModelServerError(Case::clientFailure, 0); }
 
     [[nodiscard]] Case errorCase() const { return case_; }
     // The HTTP status of httpStatus; 0 otherwise.
@@ -38,6 +40,8 @@ public:
             return "httpStatus";
         case Case::invalidResponse:
             return "invalidResponse";
+        case Case::clientFailure:
+            return "clientFailure";
         }
         return "ModelServerError";
     }

@@ -1,268 +1,19 @@
 #include "platform/OpenAiModelServer.h"
 
-#include "platform/CancellationError.h"
 #include "platform/ModelServerError.h"
+#include "platform/ModelServerTransfer.h"
 #include "text/Unicode.h"
 
 #include <algorithm>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
-
-#include <arpa/inet.h>
-#include <curl/curl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 namespace lumaro {
 
 namespace {
 
-void initializeCurl()
-{
-    static const bool initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!initialized)
-        throw ModelServerError::notAnswering();
-}
-
-// 127.0.0.0/8.
-bool isLoopback(const in_addr& address) { return (ntohl(address.s_addr) >> 24) == 127; }
-
-bool isLoopbackAddress(const sockaddr* address)
-{
-    if (address->sa_family == AF_INET)
-        return isLoopback(reinterpret_cast<const sockaddr_in*>(address)->sin_addr);
-    if (address->sa_family == AF_INET6) {
-        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
-        return IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr);
-    }
-    return false;
-}
-
-// The endpoint as it will be used: rebuilt from its parts (no user name, query or fragment),
-// and for the name localhost the loopback addresses curl must connect to.
-struct Endpoint {
-    std::string base; // "http://host:port/path", without a trailing slash
-    std::string pinnedAddresses; // a CURLOPT_RESOLVE entry, or empty for an address literal
-};
-
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-std::optional<std::string> urlPart(CURLU* url, CURLUPart what, unsigned int flags = 0)
-{
-    char* part = nullptr;
-    if (curl_url_get(url, what, &part, flags) != CURLUE_OK || part == nullptr)
-        return std::nullopt;
-    std::string copy(part);
-    curl_free(part);
-    return copy;
-}
-
-// Resolves the name localhost; nothing unless every address it has is loopback.
-std::optional<std::string> loopbackAddressesOfLocalhost()
-{
-    addrinfo hints {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo("localhost", nullptr, &hints, &found) != 0)
-        return std::nullopt;
-    std::string addresses;
-    bool allLoopback = found != nullptr;
-    for (const addrinfo* entry = found; entry != nullptr && allLoopback; entry = entry->ai_next) {
-        allLoopback = isLoopbackAddress(entry->ai_addr);
-        char text[INET6_ADDRSTRLEN] = {};
-        const void* raw = entry->ai_family == AF_INET
-            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr)
-            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr);
-        if (allLoopback && inet_ntop(entry->ai_family, raw, text, sizeof text) != nullptr) {
-            if (!addresses.empty())
-                addresses += ',';
-            addresses += entry->ai_family == AF_INET6 ? "[" + std::string(text) + "]" : std::string(text);
-        }
-    }
-    freeaddrinfo(found);
-    if (!allLoopback || addresses.empty())
-        return std::nullopt;
-    return addresses;
-}
-
-std::optional<Endpoint> loopbackEndpoint(const std::string& text)
-{
-    const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
-        return std::nullopt;
-    const auto scheme = urlPart(url.get(), CURLUPART_SCHEME);
-    const auto host = urlPart(url.get(), CURLUPART_HOST);
-    const auto port = urlPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-    auto path = urlPart(url.get(), CURLUPART_PATH).value_or("");
-    if (scheme != "http" || !host || !port || urlPart(url.get(), CURLUPART_ZONEID))
-        return std::nullopt;
-
-    Endpoint endpoint;
-    in_addr v4 {};
-    in6_addr v6 {};
-    if (host->size() > 2 && host->front() == '[' && host->back() == ']') {
-        const std::string literal = host->substr(1, host->size() - 2);
-        if (inet_pton(AF_INET6, literal.c_str(), &v6) != 1 || !IN6_IS_ADDR_LOOPBACK(&v6))
-            return std::nullopt;
-    } else if (inet_pton(AF_INET, host->c_str(), &v4) == 1) {
-        if (!isLoopback(v4))
-            return std::nullopt;
-    } else if (text::lowercased(*host) == "localhost") {
-        const auto addresses = loopbackAddressesOfLocalhost();
-        if (!addresses)
-            return std::nullopt;
-        endpoint.pinnedAddresses = *host + ":" + *port + ":" + *addresses;
-    } else {
-        return std::nullopt;
-    }
-    while (!path.empty() && path.back() == '/')
-        path.pop_back();
-    endpoint.base = "http://" + *host + ":" + *port + path;
-    return endpoint;
-}
-
-// The last guard: curl may only ever open a socket to a loopback address.
-curl_socket_t openLoopbackSocket(void*, curlsocktype purpose, curl_sockaddr* address)
-{
-    if (purpose != CURLSOCKTYPE_IPCXN || !isLoopbackAddress(&address->addr))
-        return CURL_SOCKET_BAD;
-    return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-}
-
-struct Body {
-    std::string bytes;
-    bool oversized = false;
-};
-
-size_t collectBody(char* data, size_t size, size_t count, void* context)
-{
-    auto* body = static_cast<Body*>(context);
-    const size_t length = size * count;
-    if (body->bytes.size() + length > OpenAiModelServer::maxResponseBytes) {
-        body->oversized = true;
-        return 0; // aborts the transfer
-    }
-    body->bytes.append(data, length);
-    return length;
-}
-
-struct Reply {
-    long status = 0;
-    std::string body;
-};
-
-struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
-// One request, aborted when stop fires or the deadline passes. The multi interface lets a
-// stop callback wake the transfer at once; the wait is also re-checked against the
-// continuous clock every second, since curl's own timers stop during a suspend.
-Reply perform(const Endpoint& endpoint, const char* path, const std::string* postBody,
-    ContinuousClock::time_point deadline, const std::stop_token& stop)
-{
-    initializeCurl();
-    const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!easy || !multi)
-        throw ModelServerError::notAnswering();
-
-    const std::string url = endpoint.base + path;
-    std::unique_ptr<curl_slist, ListDeleter> headers;
-    for (const char* header : { "Content-Type: application/json", "Accept: application/json", "Expect:" })
-        headers.reset(curl_slist_append(headers.release(), header));
-    std::unique_ptr<curl_slist, ListDeleter> resolve;
-    if (!endpoint.pinnedAddresses.empty())
-        resolve.reset(curl_slist_append(nullptr, endpoint.pinnedAddresses.c_str()));
-    Body body;
-
-    CURL* handle = easy.get();
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 0L);
-    curl_easy_setopt(handle, CURLOPT_PROXY, "");
-    curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, openLoopbackSocket);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collectBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    if (resolve)
-        curl_easy_setopt(handle, CURLOPT_RESOLVE, resolve.get());
-    if (postBody) {
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, postBody->data());
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
-    }
-
-    if (curl_multi_add_handle(multi.get(), handle) != CURLM_OK)
-        throw ModelServerError::notAnswering();
-    struct Detach {
-        CURLM* multi;
-        CURL* easy;
-        ~Detach() { curl_multi_remove_handle(multi, easy); }
-    } detach { multi.get(), handle };
-    // Declared after the handles, so it is gone before they are cleaned up.
-    const std::stop_callback wake(stop, [m = multi.get()] { curl_multi_wakeup(m); });
-
-    for (;;) {
-        int running = 0;
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
-            throw ModelServerError::notAnswering();
-        if (running == 0)
-            break;
-        if (stop.stop_requested())
-            throw CancellationError();
-        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - ContinuousClock::now());
-        if (remaining.count() <= 0)
-            throw ModelServerError::timedOut();
-        const int waitMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(remaining.count(), 1000));
-        if (curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr) != CURLM_OK)
-            throw ModelServerError::notAnswering();
-    }
-
-    CURLcode result = CURLE_OK;
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued))
-        if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
-            result = message->data.result;
-    switch (result) {
-    case CURLE_OK:
-        break;
-    case CURLE_WRITE_ERROR:
-        throw body.oversized ? ModelServerError::invalidResponse() : ModelServerError::notAnswering();
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        throw ModelServerError::notEligible();
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_GOT_NOTHING:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE:
-        throw ModelServerError::notAnswering();
-    default:
-        throw ModelServerError::invalidResponse();
-    }
-    Reply reply;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply.status);
-    reply.body = std::move(body.bytes);
-    return reply;
-}
+using ModelServerTransfer::Reply;
 
 // The model identifiers of a /models answer, in the server's order.
 std::vector<std::string> listedModels(const std::string& body)
@@ -285,10 +36,10 @@ bool isListed(const std::vector<std::string>& models, const std::string& model)
 }
 
 // The first model of a /models answer, for a configuration that names none.
-std::string firstListedModel(const Endpoint& endpoint, ContinuousClock::time_point deadline,
+std::string firstListedModel(const LoopbackEndpoint& endpoint, ContinuousClock::time_point deadline,
     const std::stop_token& stop)
 {
-    const Reply reply = perform(endpoint, "/models", nullptr, deadline, stop);
+    const Reply reply = ModelServerTransfer::perform(endpoint, "/models", nullptr, deadline, stop);
     if (reply.status != 200)
         throw ModelServerError::httpStatus(reply.status);
     std::vector<std::string> models;
@@ -342,6 +93,24 @@ std::string requestBody(const std::string& model, const ModelServer::Request& re
     return body.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// A server that answers, but not as a model server should, is unavailable; only a model that
+// cannot run here at all is not eligible.
+ModelServer::Status statusAfter(const ModelServerError& error)
+{
+    switch (error.errorCase()) {
+    case ModelServerError::Case::notEligible:
+        return ModelServer::Status::notEligible;
+    case ModelServerError::Case::notAnswering:
+    case ModelServerError::Case::timedOut:
+        return ModelServer::Status::notAnswering;
+    case ModelServerError::Case::httpStatus:
+    case ModelServerError::Case::invalidResponse:
+    case ModelServerError::Case::clientFailure:
+        break;
+    }
+    return ModelServer::Status::unavailable;
+}
+
 } // namespace
 
 OpenAiModelServer::OpenAiModelServer(Configuration configuration) : configuration_(std::move(configuration)) { }
@@ -357,7 +126,7 @@ bool OpenAiModelServer::isRelayedModel(std::string_view name)
 
 bool OpenAiModelServer::isAcceptedEndpoint(const std::string& endpoint)
 {
-    return loopbackEndpoint(endpoint).has_value();
+    return LoopbackEndpoint::parse(endpoint).has_value();
 }
 
 bool OpenAiModelServer::supportsLanguage(std::string_view languageCode) const
@@ -372,27 +141,20 @@ bool OpenAiModelServer::supportsLanguage(std::string_view languageCode) const
 
 ModelServer::Status OpenAiModelServer::status(std::stop_token stop)
 {
-    const auto endpoint = loopbackEndpoint(configuration_.endpoint);
+    const auto endpoint = LoopbackEndpoint::parse(configuration_.endpoint);
     if (!endpoint || (!configuration_.model.empty() && isRelayedModel(configuration_.model)))
         return Status::notEligible;
     std::vector<std::string> models;
     try {
-        const Reply reply = perform(*endpoint, "/models", nullptr, ContinuousClock::now() + statusLimit, stop);
+        const Reply reply = ModelServerTransfer::perform(
+            *endpoint, "/models", nullptr, ContinuousClock::now() + statusLimit, stop);
         if (reply.status == 503)
             return Status::notReady;
         if (reply.status != 200)
             return Status::unavailable;
         models = listedModels(reply.body);
     } catch (const ModelServerError& error) {
-        switch (error.errorCase()) {
-        case ModelServerError::Case::notEligible:
-            return Status::notEligible;
-        case ModelServerError::Case::notAnswering:
-        case ModelServerError::Case::timedOut:
-            return Status::notAnswering;
-        default:
-            return Status::unavailable;
-        }
+        return statusAfter(error);
     } catch (const DecodingError&) {
         return Status::unavailable;
     }
@@ -422,7 +184,7 @@ void OpenAiModelServer::rememberListedModel(const std::string& model)
 
 std::string OpenAiModelServer::respond(const Request& request, std::stop_token stop)
 {
-    const auto endpoint = loopbackEndpoint(configuration_.endpoint);
+    const auto endpoint = LoopbackEndpoint::parse(configuration_.endpoint);
     if (!endpoint)
         throw ModelServerError::notEligible();
     const auto deadline = ContinuousClock::now() + request.hardLimit;
@@ -434,7 +196,7 @@ std::string OpenAiModelServer::respond(const Request& request, std::stop_token s
     if (isRelayedModel(model))
         throw ModelServerError::notEligible();
     const std::string body = requestBody(model, request);
-    const Reply reply = perform(*endpoint, "/chat/completions", &body, deadline, stop);
+    const Reply reply = ModelServerTransfer::perform(*endpoint, "/chat/completions", &body, deadline, stop);
     if (reply.status != 200)
         throw ModelServerError::httpStatus(reply.status);
     try {

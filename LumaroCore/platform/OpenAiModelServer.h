@@ -3,11 +3,13 @@
 // for an answer. Only loopback endpoints are used (127.0.0.0/8, ::1, and the name localhost
 // when it resolves to them alone); the connection is checked again as it is opened. No proxy,
 // http only, no redirects, bounded responses; models the server relays to another machine are
-// refused.
+// refused. The address is checked by LoopbackEndpoint and each request made by
+// ModelServerTransfer; this class speaks the API and reads its answers.
 #pragma once
 
 #include "platform/ContinuousClock.h"
 #include "platform/ModelServer.h"
+#include "platform/ModelServerTransfer.h"
 
 #include <mutex>
 #include <string>
@@ -32,15 +34,17 @@ public:
     [[nodiscard]] static bool isAcceptedEndpoint(const std::string& endpoint);
 
     // The largest body read from the server.
-    static constexpr std::size_t maxResponseBytes = 1 << 20;
+    static constexpr std::size_t maxResponseBytes = ModelServerTransfer::maxResponseBytes;
     // The limit of an availability check.
     static constexpr std::chrono::seconds statusLimit { 2 };
     // The limit of a warm-up request: loading a model can take a while.
     static constexpr std::chrono::seconds prewarmLimit { 120 };
 
-private:
-    // The configured model, else the one the server listed last; empty when neither is known.
+    // The configured model, else the one the server listed at the last check; empty when
+    // neither is known.
     [[nodiscard]] std::string knownModel();
+
+private:
     void rememberListedModel(const std::string& model);
 
     const Configuration configuration_;

@@ -24,6 +24,8 @@ public:
     [[nodiscard]] MainContext& context() { return store_->mainContext(); }
     [[nodiscard]] AppSettings settings() const { return AppSettings(root_ / "config" / "lumaro.ini"); }
     [[nodiscard]] TestNotificationServer& server() { return *server_; }
+    // The session bus of the test, on which the coordinator's notifications go.
+    [[nodiscard]] PrivateBus& bus() { return bus_; }
     [[nodiscard]] const std::filesystem::path& root() const { return root_.path(); }
     [[nodiscard]] std::filesystem::path storeFile() const { return root_ / "data" / "lumaro.sqlite"; }
 

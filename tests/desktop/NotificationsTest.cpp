@@ -173,6 +173,69 @@ TEST_F(NotificationsTest, AnswersReachUsOnlyFromTheServerAndOnlyForOurNotificati
     EXPECT_EQ(heard, (std::vector<QString> {"ours ignore", "ours reply Devis signé"}));
 }
 
+// The coordinator decides what an answer means; here each one must arrive exactly as sent:
+// a click on the body as the "default" action rather than as an answer, a reply as typed.
+TEST_F(NotificationsTest, TheServersAnswersArriveAsSent)
+{
+    const struct {
+        const char* name;
+        bool reply;
+        QString sent;
+    } cases[] = {
+        {"a click on the body", false, QStringLiteral("default")},
+        {"an empty reply", true, QString()},
+        {"a reply that looks like markup", true, QStringLiteral("  <b>Devis</b> & co ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto client = startRun(bus);
+        const uint id = postAndWait(*client, proposal, NotificationLifetime::untilClosed);
+        std::vector<QString> heard;
+        QObject::connect(client.get(), &Notifications::actionInvoked, [&](const Uuid&, const QString& key) {
+            heard.push_back("action " + key);
+        });
+        QObject::connect(client.get(), &Notifications::replied, [&](const Uuid&, const QString& text) {
+            heard.push_back("reply " + text);
+        });
+
+        if (c.reply)
+            server.sendNotificationReplied(id, c.sent);
+        else
+            server.sendActionInvoked(id, c.sent);
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.empty(); }));
+        EXPECT_EQ(heard, std::vector<QString> {(c.reply ? "reply " : "action ") + c.sent});
+    }
+}
+
+TEST_F(NotificationsTest, AfterTheServerRestartsAnswersToOurOldIdsAreNotOurs)
+{
+    auto client = startRun(bus);
+    const uint oldId = postAndWait(*client, proposal, NotificationLifetime::closedAtNextStart);
+    std::vector<QString> heard;
+    QObject::connect(client.get(), &Notifications::actionInvoked, [&](const Uuid& of, const QString& key) {
+        heard.push_back((of == proposal ? "old " : "new ") + key);
+    });
+    QObject::connect(client.get(), &Notifications::replied, [&](const Uuid& of, const QString& text) {
+        heard.push_back((of == proposal ? "old reply " : "new reply ") + text);
+    });
+    server.restart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client->serverId(proposal).has_value(); }));
+    // The new server gives the old id to another program's notification, whose user answers it.
+    auto other = std::make_unique<Notifications>(bus.connection("another-program"), state / "other.json");
+    ASSERT_EQ(postAndWait(*other, Uuid::random(), NotificationLifetime::untilClosed), oldId);
+    const Uuid later = Uuid::random();
+    const uint laterId = postAndWait(*client, later, NotificationLifetime::closedAtNextStart);
+
+    server.sendActionInvoked(oldId, "accept");
+    server.sendNotificationReplied(oldId, "Titre d'un autre");
+    server.sendActionInvoked(laterId, "ignore");
+
+    // The server's signals come in the order it sent them: the last one closes the sequence.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<QString> {"new ignore"});
+}
+
 TEST_F(NotificationsTest, ANotificationTheUserDismissedIsNotClosedAgain)
 {
     auto client = startRun(bus);

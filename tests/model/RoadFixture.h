@@ -27,12 +27,14 @@ inline FileStabilizer quickStabilizer()
 }
 
 // A letter the fallback generator finds a title in.
-inline const char* letter = "Facture d'électricité\nMadame, Monsieur, veuillez trouver ci-joint votre facture "
-                            "d'électricité du mois de mars.\nMontant : 84,20 EUR\nFait à Lyon, le 12/03/2026\n";
+inline const char* letter
+    = "Facture d'électricité\nMadame, Monsieur, veuillez trouver ci-joint votre facture "
+      "d'électricité du mois de mars.\nMontant : 84,20 EUR\nFait à Lyon, le 12/03/2026\n";
 
 class Road {
 public:
-    explicit Road(FileStabilizer stabilizer = quickStabilizer(), std::shared_ptr<const Summarizing> reader = nullptr)
+    explicit Road(
+        FileStabilizer stabilizer = quickStabilizer(), std::shared_ptr<const Summarizing> reader = nullptr)
         : names_("LUMARO_LOG_PRIVATE", "1")
         , logger_(AppLogger::Output::standardError)
         , coordinator_(AppModel::Options { stabilizer, std::move(reader), &logger_ })

@@ -90,6 +90,9 @@ TEST(RoadOfANewFile, JobsRunInQueueOrderAndAFileReportedAgainWhilePendingIsPropo
     road.report(first, folder);
     road.report(second, folder);
     road.report(first, folder);
+    // Appending never runs a job inside the producer's call.
+    EXPECT_EQ(road.model().queuedJobs(), 3U);
+    EXPECT_FALSE(road.model().handlingJob());
     ASSERT_TRUE(road.waitUntilIdle());
     road.report(first, folder);
     ASSERT_TRUE(road.waitUntilIdle());
@@ -152,7 +155,8 @@ TEST(RoadOfANewFile, AFileThatDoesNotSettleOrStaysEmptyIsDroppedWithoutMarker)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.label);
-        Road road(FileStabilizer { 100ms, 20ms, 1s });
+        // A quiet period well above the writer's pace, so a busy machine cannot fake a pause.
+        Road road(FileStabilizer { 400ms, 20ms, 2s });
         const auto folder = road.addFolder("Téléchargements");
         const fs::path file = Road::write(folder, "scan0001.txt", row.content);
         std::atomic<bool> done = false;

@@ -82,6 +82,39 @@ TEST(MediaFileTest, decodesAudioAt16kHzMonoWithinTheWindow)
     EXPECT_LT(windowed, 3u * MediaFile::speechSampleRate);
 }
 
+TEST(MediaFileTest, resamplesOnlyWhatLiesInsideTheWindow)
+{
+    // 65,535 samples at 8 kHz, in a frame or a few: over 8 s, of which the window keeps 2.
+    TemporaryFolder folder;
+    auto media = MediaFile::open(testing::pcmWav(folder / "long.wav", 8000, 1, 65535));
+    ASSERT_TRUE(media);
+    const std::size_t windowed = decodedSamples(*media, 2.0);
+    EXPECT_GE(windowed, 2u * MediaFile::speechSampleRate - MediaFile::speechSampleRate / 100);
+    EXPECT_LE(windowed, 2u * MediaFile::speechSampleRate + MediaFile::speechSampleRate / 100);
+}
+
+TEST(MediaFileTest, refusesSampleRatesThatNoRecordingHas)
+{
+    TemporaryFolder folder;
+    const struct {
+        std::uint32_t rate;
+        bool decoded;
+    } cases[] = { { 1, false }, { 3, false }, { 100, false }, { 3999, false }, { 4000, true }, { 8000, true },
+        { 768000, true }, { 768001, false }, { 4'000'000, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        auto media = MediaFile::open(testing::pcmWav(folder / ("r" + std::to_string(c.rate) + ".wav"), c.rate, 2, 65535));
+        if (!media) {
+            EXPECT_FALSE(c.decoded) << "the container itself was refused";
+            continue;
+        }
+        std::size_t count = 0;
+        EXPECT_EQ(media->decodeAudio(60, [&](std::span<const std::int16_t> samples) { count += samples.size(); }), c.decoded);
+        EXPECT_LE(count, 61u * MediaFile::speechSampleRate);
+        EXPECT_EQ(count > 0, c.decoded);
+    }
+}
+
 TEST(MediaFileTest, givesFramesAtTheirSize)
 {
     TemporaryFolder folder;

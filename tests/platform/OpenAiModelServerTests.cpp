@@ -45,6 +45,13 @@ std::optional<ModelServerError> serverError(F&& call)
     return std::nullopt;
 }
 
+HttpResponse rawAnswer(std::string bytes)
+{
+    HttpResponse response;
+    response.raw = std::move(bytes);
+    return response;
+}
+
 // A server listing one model and answering every completion with a title; the test may
 // replace either answer.
 struct ModelHost {
@@ -234,6 +241,12 @@ TEST(OpenAiModelServer, BadAnswersAreErrors)
             ModelServerError::invalidResponse() },
         { "oversized", [](const HttpRequest&) { return chatAnswer(std::string(OpenAiModelServer::maxResponseBytes, 'x')); },
             ModelServerError::invalidResponse() },
+        { "not HTTP", [](const HttpRequest&) { return rawAnswer("SSH-2.0-OpenSSH_9.2p1\r\n"); },
+            ModelServerError::invalidResponse() },
+        { "body cut short",
+            [](const HttpRequest&) { return rawAnswer("HTTP/1.1 200 OK\r\nContent-Length: 90\r\n\r\n{\"choices\""); },
+            ModelServerError::invalidResponse() },
+        { "closed without a word", [](const HttpRequest&) { return rawAnswer(""); }, ModelServerError::notAnswering() },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

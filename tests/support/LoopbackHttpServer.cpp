@@ -104,6 +104,15 @@ bool readRequest(int client, HttpRequest& request)
     return true;
 }
 
+std::string formatted(const HttpResponse& response)
+{
+    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
+    for (const auto& [name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+    return head + response.body;
+}
+
 } // namespace
 
 HttpResponse HttpResponse::json(std::string body, int status)
@@ -265,13 +274,8 @@ void LoopbackHttpServer::serve(int client)
         }
         changed_.notify_all();
         const HttpResponse response = handler(request);
-        if (waitOut(client, response)) {
-            std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
-            for (const auto& [name, value] : response.headers)
-                head += name + ": " + value + "\r\n";
-            head += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-            sendAll(client, head + response.body);
-        }
+        if (waitOut(client, response))
+            sendAll(client, response.raw ? *response.raw : formatted(response));
     }
     shutdown(client, SHUT_RDWR);
     close(client);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,9 @@ struct HttpResponse {
     // While waiting: give up when the client disconnects (as llama-server cancels its
     // generation), or go on regardless.
     bool stopWhenClientLeaves = true;
+    // Sent as they are in place of an answer, for a server that does not speak HTTP or
+    // speaks it wrongly.
+    std::optional<std::string> raw;
 
     [[nodiscard]] static HttpResponse json(std::string body, int status = 200);
 };

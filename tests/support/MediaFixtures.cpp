@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -37,6 +40,36 @@ std::filesystem::path drawTextFont()
             return candidate;
     }
     return {};
+}
+
+std::filesystem::path pcmWav(const std::filesystem::path& file, std::uint32_t sampleRate, std::uint16_t channels,
+    std::uint32_t frames)
+{
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i)
+            bytes.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    const std::uint32_t dataBytes = frames * channels * 2u;
+    bytes += "RIFF";
+    put(36 + dataBytes, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2); // PCM
+    put(channels, 2);
+    put(sampleRate, 4);
+    put(sampleRate * channels * 2u, 4);
+    put(channels * 2u, 2);
+    put(16, 2);
+    bytes += "data";
+    put(dataBytes, 4);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        for (std::uint16_t c = 0; c < channels; ++c)
+            put((i / 8) % 2 == 0 ? 0x2000u : 0xe000u, 2);
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(static_cast<bool>(out)) << file;
+    return file;
 }
 
 } // namespace lumaro::testing

@@ -1,6 +1,9 @@
 // The propose tool, run as the application runs it: a child process on real files, its
 // output read line by line.
 #include "files/PipelineOutcome.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/OpenAiAnswers.h"
+#include "support/PdfWriter.h"
 #include "support/TemporaryFolder.h"
 #include "support/ZipWriter.h"
 #include "text/Json.h"
@@ -27,6 +30,7 @@ namespace {
 struct ToolRun {
     int status = -1; // exit status; -1 when killed or not started
     std::string output;
+    std::string errors;
     [[nodiscard]] std::vector<std::string> lines() const
     {
         std::vector<std::string> result;
@@ -39,7 +43,32 @@ struct ToolRun {
     }
 };
 
-// Runs the tool with a time limit, capturing its standard output.
+// Reads both pipes until the child closes them or the time runs out.
+bool readUntilClosed(int outFd, int errFd, ToolRun& run, std::chrono::steady_clock::time_point deadline)
+{
+    pollfd fds[2] = { { outFd, POLLIN, 0 }, { errFd, POLLIN, 0 } };
+    std::string* sinks[2] = { &run.output, &run.errors };
+    char buffer[4096];
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR)
+            return false;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0)
+                sinks[i]->append(buffer, static_cast<std::size_t>(got));
+            else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+                fds[i].fd = -1;
+        }
+    }
+    return true;
+}
+
+// Runs the tool with a time limit, capturing its standard output and error.
 ToolRun runTool(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> argv { LUMARO_PROPOSE_TOOL };
@@ -49,43 +78,32 @@ ToolRun runTool(const std::vector<std::string>& arguments)
         args.push_back(argument.data());
     args.push_back(nullptr);
 
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+    int outPipe[2];
+    int errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0)
         return {};
+    if (pipe2(errPipe, O_CLOEXEC) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return {};
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
+    close(outPipe[1]);
+    close(errPipe[1]);
     ToolRun run;
-    if (spawned != 0) {
-        close(pipeFds[0]);
+    if (spawned == 0 && !readUntilClosed(outPipe[0], errPipe[0], run, std::chrono::steady_clock::now() + std::chrono::minutes(3)))
+        kill(pid, SIGKILL);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    if (spawned != 0)
         return run;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    char buffer[4096];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            kill(pid, SIGKILL);
-            break;
-        }
-        pollfd fd { pipeFds[0], POLLIN, 0 };
-        if (poll(&fd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
-            break;
-        const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got > 0)
-            run.output.append(buffer, static_cast<std::size_t>(got));
-        else if (errno != EINTR && errno != EAGAIN)
-            break;
-    }
-    close(pipeFds[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -165,23 +183,118 @@ TEST(ProposeTool, ExitsWithZeroWhenEveryFileWasRead)
     EXPECT_EQ(second["nothing"]["summary"]["kind"], "email");
 }
 
-TEST(ProposeTool, PrintsReadableLinesAndRefusesAWrongCommandLine)
+TEST(ProposeTool, PrintsReadableLinesWithErrorsAsAUserSaysThem)
 {
     const testing::TemporaryFolder folder;
     const auto mail = folder / "message.eml";
     writeMail(mail, "Invitation au séminaire annuel");
-    const ToolRun run = runTool({ (folder / "x.zip").string(), mail.string() });
+    const auto secret = folder / "verrou.pdf";
+    ASSERT_TRUE(testing::writePdf(secret, { { testing::PdfPage { { "Secret" } } }, std::nullopt, std::nullopt, true }));
+    const ToolRun run = runTool({ (folder / "x.zip").string(), (folder / "absent.pdf").string(), secret.string(), mail.string() });
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("erreur : unsupportedType(\"application/zip\")"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("nom actuel : message.eml"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("nom proposé : "), std::string::npos) << run.output;
+    for (const char* expected : { "x.zip\n  erreur : type non pris en charge : application/zip\n",
+             "absent.pdf\n  erreur : fichier illisible\n", "verrou.pdf\n  erreur : fichier verrouillé\n",
+             "nom actuel : message.eml", "nom proposé : " }) {
+        SCOPED_TRACE(expected);
+        EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+    }
+}
 
-    for (const auto& arguments : { std::vector<std::string> {}, std::vector<std::string> { "--json" },
-             std::vector<std::string> { "--inconnu", mail.string() }, std::vector<std::string> { mail.string(), "--template" } }) {
-        SCOPED_TRACE(arguments.size());
+TEST(ProposeTool, HelpAndWrongCommandLines)
+{
+    const ToolRun help = runTool({ "--help" });
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.output.starts_with("usage: lumaro-propose ")) << help.output;
+    EXPECT_NE(help.output.find("--endpoint URL"), std::string::npos);
+    EXPECT_NE(help.output.find("--model NAME"), std::string::npos);
+
+    const std::string mail = "message.eml";
+    const std::vector<std::string> refusedLines[] = { {}, { "--json" }, { "--inconnu", mail }, { mail, "--template" },
+        { mail, "--endpoint" }, { mail, "--model" }, { "--modele=x", mail } };
+    for (const auto& arguments : refusedLines) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
         const ToolRun refused = runTool(arguments);
         EXPECT_EQ(refused.status, 2);
         EXPECT_TRUE(refused.output.empty());
+        EXPECT_TRUE(refused.errors.starts_with("usage: lumaro-propose ")) << refused.errors;
+    }
+}
+
+// How many times the text occurs.
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+TEST(ProposeTool, UsesTheModelServerAndModelItIsGivenAndSaysWhichOnce)
+{
+    testing::LoopbackHttpServer server([](const testing::HttpRequest& request) {
+        if (request.target.ends_with("/models"))
+            return testing::modelList({ "llama3.2:3b", "qwen2.5:7b" });
+        return testing::chatAnswer(json::parse(request.body)["model"] == "qwen2.5:7b" ? R"({"title": "Séminaire annuel de Bob"})"
+                                                                                      : R"({"title": "Mauvais modèle"})");
+    });
+    const testing::TemporaryFolder folder;
+    const auto first = folder / "message.eml";
+    const auto second = folder / "autre.eml";
+    writeMail(first, "Invitation au séminaire annuel");
+    writeMail(second, "Invitation au séminaire annuel");
+    const std::string endpoint = server.origin() + "/v1";
+
+    const ToolRun run = runTool({ "--json", "--endpoint", endpoint, "--model=qwen2.5:7b", first.string(), second.string() });
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "lumaro-propose : modèle qwen2.5:7b sur " + endpoint + "\n");
+    const auto lines = run.lines();
+    ASSERT_EQ(lines.size(), 2u) << run.output;
+    for (const auto& line : lines) {
+        const Json proposal = json::parse(line)["proposal"];
+        EXPECT_EQ(proposal["source"], "model") << line;
+        EXPECT_EQ(proposal["title"], "Séminaire annuel de Bob") << line;
+    }
+}
+
+TEST(ProposeTool, SaysWhyTitlesComeFromTheFallback)
+{
+    const int closedPort = [] {
+        testing::LoopbackHttpServer gone([](const testing::HttpRequest&) { return testing::HttpResponse {}; });
+        return gone.port();
+    }();
+    testing::LoopbackHttpServer notHttp([](const testing::HttpRequest&) {
+        testing::HttpResponse greeting;
+        greeting.raw = "SSH-2.0-OpenSSH_9.2p1\r\n";
+        return greeting;
+    });
+    testing::LoopbackHttpServer models([](const testing::HttpRequest&) { return testing::modelList({ "llama3.2:3b" }); });
+    const struct {
+        const char* label;
+        std::vector<std::string> options;
+        const char* reason;
+    } cases[] = {
+        { "nothing listening", { "--endpoint", "http://127.0.0.1:" + std::to_string(closedPort) + "/v1" },
+            "Le modèle local est désactivé ou son serveur ne répond pas." },
+        { "not a model server", { "--endpoint", notHttp.origin() + "/v1" }, "Modèle indisponible." },
+        { "a model the server does not have", { "--endpoint", models.origin() + "/v1", "--model", "mistral" },
+            "Modèle indisponible." },
+        { "off this machine", { "--endpoint", "http://192.0.2.7:11434/v1" },
+            "Cet ordinateur ne prend pas en charge le modèle local." },
+    };
+    const testing::TemporaryFolder folder;
+    const auto mail = folder / "message.eml";
+    writeMail(mail, "Invitation au séminaire annuel");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto arguments = c.options;
+        arguments.insert(arguments.end(), { "--json", mail.string(), mail.string() });
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(occurrences(run.errors, "lumaro-propose : "), 1u) << run.errors;
+        EXPECT_NE(run.errors.find(std::string("titres sans modèle (") + c.options[1] + ") : " + c.reason), std::string::npos)
+            << run.errors;
+        for (const auto& line : run.lines())
+            EXPECT_EQ(json::parse(line)["proposal"]["source"], "fallback") << line;
     }
 }
 
