@@ -56,23 +56,24 @@ public:
 
     ~LumaroApp()
     {
-        // The windows before the coordinator they read, the coordinator before the store.
+        // The windows go before the coordinator they read. The coordinator's end gives the
+        // running job its stop request and waits for its worker; then the work it left on the
+        // thread pool is let finish, and only then the store closes. A commit cut short
+        // leaves its record pending, which the next start settles.
         scenes_.reset();
-        fileManager_.reset();
         model_.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        fileManager_.reset();
         notifier_.reset();
         notifications_.reset();
         store_.reset();
     }
 
 private:
-    // The running job and the watchers stop first, then the work on the thread pool is let
-    // finish, and only then does the loop end and the coordinator go. A commit cut short
-    // leaves its record pending, which the next start settles.
+    // Watching stops first (the coordinator's own stop, where it has one), then the loop ends.
     void quit()
     {
         ui::CoordinatorCalls::stopWork(*model_);
-        QThreadPool::globalInstance()->waitForDone();
         QApplication::quit();
     }
 

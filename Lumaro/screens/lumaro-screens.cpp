@@ -12,12 +12,14 @@
 #include "platform/Notifications.h"
 #include "store/LiveQuery.h"
 #include "store/Store.h"
+#include "ui/Icons.h"
 #include "ui/MenuWindow.h"
 #include "ui/PendingRow.h"
 #include "ui/SettingsWindow.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -87,6 +89,32 @@ bool renderSettings(const lumaro::screens::SettingsScreen& state, const std::fil
     return saved;
 }
 
+// The tray's three icons side by side at the sizes panels use, on a light and a dark panel.
+bool renderTrayIcons(const std::filesystem::path& output)
+{
+    using lumaro::ui::TrayState;
+    const TrayState states[] = { TrayState::idle, TrayState::pending, TrayState::paused };
+    const int sizes[] = { 16, 22, 32, 48 };
+    QPixmap sheet(5 * 60, 2 * 3 * 56);
+    sheet.fill(Qt::transparent);
+    QPainter painter(&sheet);
+    int row = 0;
+    for (const QColor panel : { QColor(0xf0, 0xf0, 0xf0), QColor(0x30, 0x30, 0x30) })
+        for (const TrayState state : states) {
+            painter.fillRect(0, row * 56, sheet.width(), 56, panel);
+            for (int column = 0; column < 4; ++column)
+                painter.drawPixmap(column * 60 + 6, row * 56 + 4,
+                    lumaro::ui::Icons::trayIcon(state).pixmap(sizes[column], sizes[column]));
+            ++row;
+        }
+    painter.drawPixmap(sheet.width() - 52, 4, lumaro::ui::Icons::applicationIcon().pixmap(48, 48));
+    painter.end();
+    const auto file = output / "tray-icons.png";
+    const bool saved = sheet.save(QString::fromStdString(file.string()), "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", file.c_str());
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -105,7 +133,7 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path output = argv[1];
     std::filesystem::create_directories(output);
-    bool allSaved = true;
+    bool allSaved = renderTrayIcons(output);
     for (const auto& state : lumaro::screens::screenStates())
         allSaved = render(state, output) && allSaved;
     for (const auto& state : lumaro::screens::settingsScreens())

@@ -2,6 +2,8 @@
 // asks of the coordinator, the edit mode's life, and the record row's face per status.
 #include "ui/WindowFixture.h"
 
+#include "appsupport/CommitFixtures.h"
+
 #include "ui/ElidedLabel.h"
 #include "ui/Icons.h"
 #include "ui/MenuWindow.h"
@@ -187,6 +189,29 @@ TEST_F(RecordRowTest, FollowsItsRecordFromDoneToUndone)
     EXPECT_EQ(child<ui::ElidedLabel>(row, "recordName")->text(), QStringLiteral("avant-Facture EDF.pdf"));
     EXPECT_FALSE(shown(child(row, "undoButton")));
     EXPECT_TRUE(row.menu()->actions().isEmpty());
+}
+
+TEST_F(RecordRowTest, UndoFromTheRecentListGivesTheFileItsFirstNameBack)
+{
+    const auto folder = std::filesystem::path(coordinator.addFolder("Bureau")->path());
+    const auto file = placeFile(folder, "scan.pdf", "le relevé");
+    const auto outcome = coordinator.model().commitRename(proposalFor(file, "Relevé bancaire"), "Relevé bancaire", false);
+    ASSERT_EQ(outcome.kind, AppModel::CommitOutcome::Kind::committed);
+    LiveRecords records(coordinator.context());
+    ui::MenuWindow window(coordinator.model(), records);
+    auto rows = window.findChildren<ui::RecordRow*>("recordRow");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(child<ui::ElidedLabel>(*rows.front(), "recordName")->text(), QStringLiteral("Relevé bancaire.pdf"));
+
+    QTest::mouseClick(child<QToolButton>(*rows.front(), "undoButton"), Qt::LeftButton);
+    EXPECT_TRUE(std::filesystem::exists(folder / "scan.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Relevé bancaire.pdf"));
+    EXPECT_EQ(coordinator.model().lastError(), std::nullopt);
+    rows = window.findChildren<ui::RecordRow*>("recordRow");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.front()->statusSymbol(), ui::Symbol::undoneRecord);
+    EXPECT_EQ(child<ui::ElidedLabel>(*rows.front(), "recordName")->text(), QStringLiteral("scan.pdf"));
+    EXPECT_FALSE(shown(child(*rows.front(), "undoButton")));
 }
 
 TEST_F(RecordRowTest, DateIsRelativeInWholeWords)
