@@ -177,7 +177,8 @@ public:
     // even a finished one; a bookmark that no longer resolves only sets lastError.
     void analyseExisting(WatchedFolder& folder);
     // Queues these files for the batch, in order, and revives a stopped batch.
-    void enqueue(const std::vector<std::filesystem::path>& urls, const std::shared_ptr<Batch>& batch, bool retry);
+    void enqueue(
+        const std::vector<std::filesystem::path>& urls, const std::shared_ptr<Batch>& batch, bool retry);
     // Queues the files left aside as well named (true) or, read again despite their marker,
     // those an earlier pass found no title for (false).
     void analyseAlso(bool wellNamed);

@@ -29,10 +29,7 @@ bool toBeAnalysed(const std::filesystem::path& url, bool retry)
     return marker && marker->state == ProcessedMarker::State::skipped;
 }
 
-void countAnalysed(Batch& batch)
-{
-    batch.setAnalysed(batch.analysed() + 1);
-}
+void countAnalysed(Batch& batch) { batch.setAnalysed(batch.analysed() + 1); }
 
 } // namespace
 
@@ -61,7 +58,8 @@ void AppModel::analyseExisting(WatchedFolder& folder)
     enqueue(listing.candidates, batch, false);
 }
 
-void AppModel::enqueue(const std::vector<std::filesystem::path>& urls, const std::shared_ptr<Batch>& batch, bool retry)
+void AppModel::enqueue(
+    const std::vector<std::filesystem::path>& urls, const std::shared_ptr<Batch>& batch, bool retry)
 {
     batch->setCancelled(false);
     batch->setTotal(batch->total() + static_cast<std::int64_t>(urls.size()));
@@ -125,8 +123,8 @@ QCoro::Task<> AppModel::processExisting(std::filesystem::path url, std::shared_p
     } else {
         logger_.analysisWithoutProposal(name);
         // Only on the file that was read; a failed write still counts the file.
-        ProcessedMarker::writeIfSameFile(url, *identity, ProcessedMarker::State::skipped, name,
-            std::chrono::system_clock::now());
+        ProcessedMarker::writeIfSameFile(
+            url, *identity, ProcessedMarker::State::skipped, name, std::chrono::system_clock::now());
         batch->setNoTitle(batch->noTitle() + 1);
     }
     setProcessingName(std::nullopt);
