@@ -1,6 +1,7 @@
 #include "extraction/AudioSummarizer.h"
 
 #include "extraction/MediaMetadata.h"
+#include "extraction/OpenedFile.h"
 #include "extraction/SpeechTranscription.h"
 #include "extraction/SummarizerError.h"
 #include "extraction/WithTimeout.h"
@@ -56,7 +57,14 @@ std::optional<std::string> AudioSummarizer::installedLocale(const std::vector<st
 ContentSummary AudioSummarizer::summarize(const std::filesystem::path& file, std::stop_token stop) const
 {
     throwIfStopped(stop);
-    auto media = MediaFile::open(file, stop);
+    return summarize(file, openedFile(file), std::move(stop));
+}
+
+ContentSummary AudioSummarizer::summarize(const std::filesystem::path& file, const ReadOnlyFile& opened,
+    std::stop_token stop) const
+{
+    throwIfStopped(stop);
+    auto media = MediaFile::open(opened, file, stop);
     // A file the stop kept from opening is no unreadable file.
     throwIfStopped(stop);
     if (!media)
@@ -69,7 +77,7 @@ ContentSummary AudioSummarizer::summarize(const std::filesystem::path& file, std
     const auto artist = MediaMetadata::string(*media, MediaMetadata::artistKey);
     const auto album = MediaMetadata::string(*media, MediaMetadata::albumKey);
     summary.documentTitle = title;
-    summary.date = MediaMetadata::date(*media, file);
+    summary.date = MediaMetadata::date(*media, opened);
     summary.formatName = MediaMetadata::extensionFormatName(file);
     media.reset();
 
@@ -78,7 +86,7 @@ ContentSummary AudioSummarizer::summarize(const std::filesystem::path& file, std
     if (album)
         summary.lines.push_back("Album : " + *album);
     if (!(title && artist)) {
-        auto transcript = transcribe(file, stop);
+        auto transcript = transcribe(file, opened, stop);
         summary.textFromSpeech = !transcript.empty();
         summary.lines.insert(summary.lines.end(), std::make_move_iterator(transcript.begin()),
             std::make_move_iterator(transcript.end()));
@@ -87,12 +95,13 @@ ContentSummary AudioSummarizer::summarize(const std::filesystem::path& file, std
     return summary;
 }
 
-std::optional<double> AudioSummarizer::speechSeconds(const std::filesystem::path& file, std::stop_token stop) const
+std::optional<double> AudioSummarizer::speechSeconds(const std::filesystem::path& file, const ReadOnlyFile& opened,
+    std::stop_token stop) const
 {
     // Only the number of decoders depends on this look, never the transcript, and it is
     // short: a file that does not answer quickly gets one decoder, as it always had.
     constexpr auto probeLimit = std::chrono::seconds(2);
-    const auto media = MediaFile::open(file, stop, probeLimit);
+    const auto media = MediaFile::open(opened, file, stop, probeLimit);
     if (!media)
         return 0.0;
     const auto duration = media->duration();
@@ -101,7 +110,8 @@ std::optional<double> AudioSummarizer::speechSeconds(const std::filesystem::path
     return duration;
 }
 
-std::vector<std::string> AudioSummarizer::transcribe(const std::filesystem::path& file, std::stop_token stop) const
+std::vector<std::string> AudioSummarizer::transcribe(const std::filesystem::path& file, const ReadOnlyFile& opened,
+    std::stop_token stop) const
 {
     if (!recognizer)
         return {};
@@ -111,16 +121,16 @@ std::vector<std::string> AudioSummarizer::transcribe(const std::filesystem::path
     // Speech longer than a piece is decoded in pieces side by side, one session each. The
     // models load before the clock starts, as the timeout bounds the transcription itself.
     auto sessions = SpeechTranscription::startSessions(*recognizer, *locale,
-        SpeechTranscription::sessionsFor(speechSeconds(file, stop)));
+        SpeechTranscription::sessionsFor(speechSeconds(file, opened, stop)));
     if (sessions.empty())
         return {};
 
     auto transcript = withTimeout(transcriptionTimeout, stop,
-        [sessions = std::move(sessions), file, window = transcriptionWindow,
+        [sessions = std::move(sessions), file, opened, window = transcriptionWindow,
             timeout = transcriptionTimeout](std::stop_token raceStop) mutable {
             std::vector<std::string> lines;
             SpeechTranscription transcription(std::move(sessions));
-            auto media = MediaFile::open(file, raceStop, secondsDuration(timeout));
+            auto media = MediaFile::open(opened, file, raceStop, secondsDuration(timeout));
             if (!media)
                 return lines;
             const bool decoded = media->decodeAudio(window, [&](std::span<const std::int16_t> samples) {

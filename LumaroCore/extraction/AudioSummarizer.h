@@ -8,6 +8,7 @@
 
 #include "naming/ContentSummary.h"
 #include "platform/ContentType.h"
+#include "platform/ReadOnlyFile.h"
 #include "platform/SpeechRecognizer.h"
 
 #include <filesystem>
@@ -33,10 +34,14 @@ struct AudioSummarizer {
     [[nodiscard]] static std::shared_ptr<const SpeechRecognizer> defaultRecognizer();
 
     [[nodiscard]] ContentSummary summarize(const std::filesystem::path& file, std::stop_token stop = {}) const;
-    // The transcript of a media file (audio, or a video's sound track): one line per
-    // recognised utterance; empty when no transcription is possible or the time ran out,
-    // CancellationError when the caller's stop came first.
-    [[nodiscard]] std::vector<std::string> transcribe(const std::filesystem::path& file,
+    // The same for a file already opened from `file`: every look at it goes through that one
+    // descriptor, whatever the name leads to by now.
+    [[nodiscard]] ContentSummary summarize(const std::filesystem::path& file, const ReadOnlyFile& opened,
+        std::stop_token stop = {}) const;
+    // The transcript of a media file opened from `file` (audio, or a video's sound track): one
+    // line per recognised utterance; empty when no transcription is possible or the time ran
+    // out, CancellationError when the caller's stop came first.
+    [[nodiscard]] std::vector<std::string> transcribe(const std::filesystem::path& file, const ReadOnlyFile& opened,
         std::stop_token stop = {}) const;
 
     // The text trimmed, when it can serve as a title: not empty, not generic, 3 letters or more.
@@ -49,7 +54,8 @@ private:
     // Seconds of audio the transcription will hear (the window, or less when the file is
     // shorter), to size the decoders; absent when neither the window nor the file says, 0
     // when the file cannot be opened quickly.
-    [[nodiscard]] std::optional<double> speechSeconds(const std::filesystem::path& file, std::stop_token stop) const;
+    [[nodiscard]] std::optional<double> speechSeconds(const std::filesystem::path& file, const ReadOnlyFile& opened,
+        std::stop_token stop) const;
 };
 
 } // namespace lumaro

@@ -161,7 +161,7 @@ ContentSummary Summarizer::summarize(const std::filesystem::path& url, const Rea
         case Route::video:
             return video.summarize(url, file, stop);
         case Route::audio:
-            return audio.summarize(url, stop);
+            return audio.summarize(url, file, stop);
         case Route::document:
             break;
         }

@@ -69,7 +69,7 @@ ContentSummary contentPass(const VideoSummarizer& reader, const std::filesystem:
 
     if (media->hasAudioTrack() && !stop.stop_requested()) {
         media.reset();
-        auto transcript = reader.audio.transcribe(file, stop);
+        auto transcript = reader.audio.transcribe(file, opened, stop);
         if (!transcript.empty()) {
             summary.lines.insert(summary.lines.end(), std::make_move_iterator(transcript.begin()),
                 std::make_move_iterator(transcript.end()));

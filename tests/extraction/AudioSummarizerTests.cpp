@@ -1,5 +1,6 @@
 #include "extraction/AudioSummarizer.h"
 
+#include "extraction/OpenedFile.h"
 #include "extraction/SummarizerError.h"
 #include "platform/FileDates.h"
 #include "support/FakeSpeechRecognizer.h"
@@ -142,7 +143,7 @@ TEST(AudioSummarizerTest, noTranscriptWithoutSpeechOrWithoutAModel)
     french.locales = { "fr_FR" };
     if (makePocketSphinxRecognizer()->supportedLocale("fr_FR"))
         GTEST_SKIP() << "a French model is installed";
-    EXPECT_TRUE(french.transcribe(speech).empty());
+    EXPECT_TRUE(french.transcribe(speech, openedFile(speech)).empty());
     EXPECT_FALSE(french.summarize(speech).textFromSpeech);
 }
 
@@ -169,7 +170,7 @@ TEST(AudioSummarizerTest, aHangingRecogniserEndsAtTheTimeout)
     AudioSummarizer reader = withFake(fake);
     reader.transcriptionTimeout = 0.3;
     // The stand-in only returns once it is told to stop, so returning at all shows the bound.
-    EXPECT_TRUE(reader.transcribe(file).empty());
+    EXPECT_TRUE(reader.transcribe(file, openedFile(file)).empty());
     EXPECT_EQ(fake->counters->stopsSeen.load(), 1);
     const auto summary = reader.summarize(file);
     EXPECT_TRUE(summary.lines.empty());
@@ -196,7 +197,7 @@ TEST(AudioSummarizerTest, aFileWithoutAudioTrackHasNoTranscript)
         { "-f", "lavfi", "-i", "testsrc=size=64x48:rate=5:duration=1", "-pix_fmt", "yuv420p" });
     auto fake = std::make_shared<FakeSpeechRecognizer>();
     fake->results = { "phantom" };
-    EXPECT_TRUE(withFake(fake).transcribe(movie).empty());
+    EXPECT_TRUE(withFake(fake).transcribe(movie, openedFile(movie)).empty());
     EXPECT_EQ(fake->counters->samples.load(), 0);
 }
 

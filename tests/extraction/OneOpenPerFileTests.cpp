@@ -105,6 +105,11 @@ const std::vector<SwapCase>& swapCases()
                 (void)testing::ffmpeg(f, { "-f", "lavfi", "-i", "color=c=white:s=64x48:r=5:d=" + seconds, "-pix_fmt",
                     "yuv420p" });
             } },
+        { "son.wav",
+            [](const fs::path& f, const std::string& w) {
+                const std::string seconds = w == "Original" ? "2" : "5";
+                (void)testing::ffmpeg(f, { "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=16000:duration=" + seconds });
+            } },
     };
     return cases;
 }

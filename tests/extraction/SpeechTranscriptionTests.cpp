@@ -1,5 +1,6 @@
 #include "extraction/AudioSummarizer.h"
 #include "extraction/SpeechPauses.h"
+#include "extraction/OpenedFile.h"
 #include "extraction/SpeechTranscription.h"
 
 #include "support/ExternalTool.h"
@@ -201,7 +202,7 @@ TEST(LongSpeechSerial, RealSpeechIsTranscribedWithinTheTimeout)
     ASSERT_TRUE(testing::runTool(sox));
 
     const AudioSummarizer reader; // the default window and timeout
-    const auto lines = reader.transcribe(joined);
+    const auto lines = reader.transcribe(joined, openedFile(joined));
     ASSERT_FALSE(lines.empty()) << "no transcript within " << reader.transcriptionTimeout << " s";
     std::string transcript;
     for (const auto& line : lines)
