@@ -55,6 +55,10 @@ std::vector<SettingsScreen> settingsScreens()
     return {
         { "settings-folders-none", 0, nothing, {} },
         { "settings-folders-several", 0, threeFolders, {} },
+        { "settings-folders-one-watched", 0, [](ScreenModel& model, const auto& folder) {
+             threeFolders(model, folder);
+             model.startWatching(*model.fetchFolders().front());
+         }, {} },
         { "settings-folders-batch", 0, [](ScreenModel& model, const auto& folder) {
              threeFolders(model, folder);
              model.setBatch(std::make_shared<Batch>("Téléchargements", folder, true));

@@ -3,7 +3,6 @@
 #include "model/AppModel.h"
 #include "store/WatchedFolder.h"
 #include "ui/ElidedLabel.h"
-#include "ui/FolderCalls.h"
 #include "ui/Icons.h"
 #include "ui/Styles.h"
 #include "ui/SymbolButton.h"
@@ -67,9 +66,10 @@ void FolderRow::build()
     enabled_->setObjectName(QStringLiteral("enabled"));
     enabled_->setAccessibleName(localized("Surveiller ce dossier"));
     connect(enabled_, &QCheckBox::clicked, this, [this](bool on) {
-        FolderCalls::setFolder(model_, *folder_, on);
+        model_.setFolder(*folder_, on);
         // The watcher started or stopped in the same step; the indicator follows.
         refresh();
+        emit watchersChanged();
     });
     layout->addWidget(enabled_, 0, Qt::AlignVCenter);
 
@@ -89,7 +89,10 @@ void FolderRow::build()
 
     remove_ = symbolButton(Symbol::remove, localized("Retirer le dossier"),
         Styles::colour(Styles::ColourRole::red, palette), QStringLiteral("remove"), this);
-    connect(remove_, &QToolButton::clicked, this, [this] { FolderCalls::removeFolder(model_, *folder_); });
+    connect(remove_, &QToolButton::clicked, this, [this] {
+        model_.removeFolder(folder_);
+        emit watchersChanged();
+    });
     layout->addWidget(remove_, 0, Qt::AlignVCenter);
 }
 
@@ -101,7 +104,7 @@ void FolderRow::chooseMode(int index)
 
 void FolderRow::refresh()
 {
-    watching_ = FolderCalls::isWatching(model_, *folder_);
+    watching_ = model_.isWatching(*folder_);
     const QPalette& palette = this->palette();
     const QColor tint = Styles::colour(watching_ ? Styles::ColourRole::green : Styles::ColourRole::secondary, palette);
     indicator_->setPixmap(

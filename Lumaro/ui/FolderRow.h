@@ -39,6 +39,9 @@ public slots:
 signals:
     // The analyse button was used, after the coordinator was asked to analyse.
     void analyseRequested();
+    // The switch or the remove button acted: watchers may have started or stopped after the
+    // list was drawn again, so every row is to be redrawn.
+    void watchersChanged();
 
 private:
     void build();

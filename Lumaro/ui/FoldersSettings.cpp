@@ -70,7 +70,11 @@ void FoldersSettings::buildFolders()
     auto* add = new QPushButton(localized("Ajouter un dossier…"), section);
     add->setObjectName(QStringLiteral("addFolder"));
     add->setAutoDefault(false);
-    connect(add, &QPushButton::clicked, this, [this] { CoordinatorCalls::chooseFolder(model_); });
+    connect(add, &QPushButton::clicked, this, [this] {
+        CoordinatorCalls::chooseFolder(model_);
+        // The new folder's row was drawn when it was saved, before its watcher started.
+        refreshRows();
+    });
     auto* addRow = new QHBoxLayout;
     addRow->addWidget(add);
     addRow->addStretch(1);
@@ -144,6 +148,7 @@ void FoldersSettings::rebuildRows()
     rows_.clear();
     for (const auto& folder : folders_.folders()) {
         auto* row = new FolderRow(model_, folder, empty_->parentWidget());
+        connect(row, &FolderRow::watchersChanged, this, &FoldersSettings::refreshRows);
         connect(row, &FolderRow::analyseRequested, this, [this] {
             if (openWindow_)
                 openWindow_(QStringLiteral("batch"));
@@ -152,7 +157,10 @@ void FoldersSettings::rebuildRows()
         rows_.push_back(row);
     }
     empty_->setVisible(rows_.empty());
-    // The list may have changed for a batch or a switch as well: every row redraws.
+}
+
+void FoldersSettings::refreshRows()
+{
     for (FolderRow* row : rows_)
         row->refresh();
 }

@@ -43,6 +43,7 @@ private:
     void buildFolders();
     void buildThreshold();
     void rebuildRows();
+    void refreshRows();
     void showThreshold(double value);
 
     AppModel& model_;

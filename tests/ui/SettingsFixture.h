@@ -41,6 +41,8 @@ protected:
     static void toggle(QAbstractButton* button)
     {
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        // Rows drawn again by the change are shown at the next turn of the loop.
+        QCoreApplication::processEvents();
     }
     void pickTab(int index)
     {

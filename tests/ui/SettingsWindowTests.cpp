@@ -3,10 +3,10 @@
 // batch exists, and the confidence slider.
 #include "ui/SettingsFixture.h"
 
+#include "appsupport/ScriptedFolderPicker.h"
 #include "model/Batch.h"
 #include "text/NumberFormats.h"
 #include "ui/ElidedLabel.h"
-#include "ui/FolderCalls.h"
 #include "ui/FolderRow.h"
 #include "ui/FoldersSettings.h"
 
@@ -127,6 +127,28 @@ TEST_F(SettingsWindowTest, WithoutAFolderTheListSaysSoAboveTheAddButton)
     EXPECT_EQ(rows().size(), 1U);
 }
 
+TEST_F(SettingsWindowTest, AddingAFolderGoesThroughThePanelAndItsRowShowsAtOnce)
+{
+    ScriptedFolderPicker picker;
+    coordinator.model().setFolderPicker(&picker);
+    const auto chosen = coordinator.root() / "Bureau";
+    std::filesystem::create_directories(chosen);
+    picker.answer(std::nullopt);
+    picker.answer(chosen);
+    open();
+    for (const std::size_t expected : { 0U, 1U }) {
+        QTest::mouseClick(child<QPushButton>(*window, "addFolder"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rows().size(), expected);
+    }
+    EXPECT_EQ(picker.openedAt(), (std::vector<std::optional<std::filesystem::path>> { std::nullopt, std::nullopt }));
+    ASSERT_EQ(rows().size(), 1U);
+    EXPECT_EQ(rows()[0]->folder()->path(), chosen.string());
+    EXPECT_TRUE(rows()[0]->showsWatching());
+    EXPECT_FALSE(shown(child(*window, "noFolder")));
+    coordinator.model().setFolderPicker(nullptr);
+}
+
 TEST_F(SettingsWindowTest, RowsShowTheFoldersOldestFirstAndFollowTheStore)
 {
     const auto recent = folderAdded("Bureau", 1);
@@ -145,8 +167,6 @@ TEST_F(SettingsWindowTest, RowsShowTheFoldersOldestFirstAndFollowTheStore)
 
 TEST_F(SettingsWindowTest, RemovingAFolderRemovesItsRowAtOnce)
 {
-    if constexpr (!ui::FolderCalls::hasFolderOperations())
-        GTEST_SKIP() << "the coordinator has no folder operations yet";
     folderAdded("Téléchargements", 2);
     const auto kept = folderAdded("Bureau", 1);
     open();
@@ -191,11 +211,9 @@ TEST_F(SettingsWindowTest, TheSwitchStoresTheFlagAndTheIndicatorFollowsTheWatche
     const Uuid id = folder->id();
     open();
     auto* enabled = child<QCheckBox>(*rows()[0], "enabled");
-    if constexpr (ui::FolderCalls::hasFolderOperations()) {
-        toggle(enabled);
-        toggle(child<QCheckBox>(*rows()[0], "enabled"));
-        EXPECT_TRUE(rows()[0]->showsWatching());
-    }
+    toggle(enabled);
+    toggle(child<QCheckBox>(*rows()[0], "enabled"));
+    EXPECT_TRUE(rows()[0]->showsWatching());
     toggle(child<QCheckBox>(*rows()[0], "enabled"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(child<QCheckBox>(*rows()[0], "enabled")->isChecked());
