@@ -12,6 +12,7 @@
 
 #include "extraction/SummarizerError.h"
 #include "files/NamingPipeline.h"
+#include "model/AppSettings.h"
 #include "naming/FoundationNameGenerator.h"
 #include "platform/OpenAiModelServer.h"
 #include "platform/ReaderProcess.h"
@@ -46,8 +47,10 @@ struct Options {
 constexpr std::string_view usage = R"(usage: lumaro-propose [--template PATTERN] [--endpoint URL] [--model NAME] [--json] [--isolated] FILE...
 Propose un nom pour chaque fichier, sans rien renommer.
   --template PATTERN  le modèle de nom (par défaut "{date:yyyy-MM-dd} {title}")
-  --endpoint URL      l'adresse du serveur de modèle local (par défaut http://127.0.0.1:11434/v1)
-  --model NAME        le modèle à utiliser (par défaut le premier que le serveur liste)
+  --endpoint URL      l'adresse du serveur de modèle local (par défaut le réglage
+                      "modelEndpoint" de Lumaro, sinon http://127.0.0.1:11434/v1)
+  --model NAME        le modèle à utiliser (par défaut le réglage "modelName" de Lumaro,
+                      sinon le premier que le serveur liste)
   --json              un objet JSON par fichier et par ligne
   --isolated          lit chaque fichier dans le processus de lecture confiné
   --help              affiche cette aide
@@ -90,6 +93,11 @@ bool parseOption(Options& options, int argc, char** argv, int& i)
 std::optional<Options> parse(int argc, char** argv)
 {
     Options options;
+    // The application's model settings are the defaults, so the tool asks the server the
+    // application asks.
+    const AppSettings settings;
+    options.model.endpoint = settings.modelEndpoint();
+    options.model.model = settings.modelName();
     bool onlyFiles = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];

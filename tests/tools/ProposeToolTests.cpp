@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -26,6 +27,22 @@ extern char** environ;
 
 namespace lumaro {
 namespace {
+
+// The tool reads the application's settings: every run here sees a settings folder of the
+// test's own, never the user's.
+class PrivateSettingsFolder : public ::testing::Environment {
+public:
+    void SetUp() override { ::setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1); }
+    [[nodiscard]] static std::filesystem::path settingsFile() { return instance->folder_ / "lumaro" / "lumaro.ini"; }
+
+    static PrivateSettingsFolder* instance;
+
+private:
+    testing::TemporaryFolder folder_;
+};
+
+PrivateSettingsFolder* PrivateSettingsFolder::instance
+    = static_cast<PrivateSettingsFolder*>(::testing::AddGlobalTestEnvironment(new PrivateSettingsFolder));
 
 struct ToolRun {
     int status = -1; // exit status; -1 when killed or not started
@@ -254,6 +271,29 @@ TEST(ProposeTool, UsesTheModelServerAndModelItIsGivenAndSaysWhichOnce)
         EXPECT_EQ(proposal["source"], "model") << line;
         EXPECT_EQ(proposal["title"], "Séminaire annuel de Bob") << line;
     }
+}
+
+TEST(ProposeTool, TakesTheApplicationsModelSettingsAsItsDefaults)
+{
+    testing::LoopbackHttpServer server([](const testing::HttpRequest& request) {
+        if (request.target.ends_with("/models"))
+            return testing::modelList({ "llama3.2:3b", "qwen2.5:7b" });
+        return testing::chatAnswer(R"({"title": "Séminaire annuel de Bob"})");
+    });
+    const std::string endpoint = server.origin() + "/v1";
+    std::filesystem::create_directories(PrivateSettingsFolder::settingsFile().parent_path());
+    std::ofstream(PrivateSettingsFolder::settingsFile()) << "[General]\nmodelEndpoint=" << endpoint
+                                                         << "\nmodelName=qwen2.5:7b\n";
+    const testing::TemporaryFolder folder;
+    const auto mail = folder / "message.eml";
+    writeMail(mail, "Invitation au séminaire annuel");
+
+    const ToolRun run = runTool({ "--json", mail.string() });
+    // The command line still wins over the settings.
+    const ToolRun given = runTool({ "--json", "--endpoint", "http://127.0.0.1:1/v1", mail.string() });
+    std::filesystem::remove(PrivateSettingsFolder::settingsFile());
+    EXPECT_EQ(run.errors, "lumaro-propose : modèle qwen2.5:7b sur " + endpoint + "\n");
+    EXPECT_NE(given.errors.find("http://127.0.0.1:1/v1"), std::string::npos) << given.errors;
 }
 
 TEST(ProposeTool, SaysWhyTitlesComeFromTheFallback)
