@@ -10,7 +10,6 @@
 #include "store/Store.h"
 #include "store/StoreError.h"
 #include "ui/ApplicationSetup.h"
-#include "ui/CoordinatorCalls.h"
 #include "ui/Scenes.h"
 
 #include <QApplication>
@@ -50,7 +49,8 @@ public:
         , fileManager_(std::make_unique<FileManager>(&openFolder))
         , scenes_(std::make_unique<ui::Scenes>(*model_, *fileManager_))
     {
-        QObject::connect(scenes_.get(), &ui::Scenes::quitRequested, [this] { quit(); });
+        // Quitting ends the loop; the order of the ends is the destructor's.
+        QObject::connect(scenes_.get(), &ui::Scenes::quitRequested, [] { QApplication::quit(); });
         scenes_->start();
     }
 
@@ -70,13 +70,6 @@ public:
     }
 
 private:
-    // Watching stops first (the coordinator's own stop, where it has one), then the loop ends.
-    void quit()
-    {
-        ui::CoordinatorCalls::stopWork(*model_);
-        QApplication::quit();
-    }
-
     std::unique_ptr<Store> store_;
     std::unique_ptr<Notifications> notifications_;
     std::unique_ptr<Notifier> notifier_;

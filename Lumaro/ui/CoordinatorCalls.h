@@ -1,7 +1,7 @@
-// The coordinator operations the windows call, in one place. The proposal, folder and pause
-// operations are still arriving in the coordinator; each call here binds to the operation as
-// soon as the coordinator has it, and until then it only logs that the build lacks it, so
-// the windows are complete and nothing else changes when it lands.
+// The coordinator operations the windows call, in one place. Some (the pause switch, choosing
+// a folder, the request to edit a proposal) are still arriving in the coordinator; each call
+// here binds to its operation as soon as the coordinator has it, and until then only logs
+// that the build lacks it, so the windows are complete and nothing changes when it lands.
 #pragma once
 
 #include "model/AppModel.h"
@@ -74,14 +74,6 @@ void chooseFolder(Model& model)
         static_cast<void>(model.chooseFolder());
     else
         detail::missing("chooseFolder");
-}
-
-// Before quitting: the running job's stop token, then the watchers and the reader worker.
-template <class Model = AppModel>
-void stopWork(Model& model)
-{
-    if constexpr (requires { model.stopWork(); })
-        static_cast<void>(model.stopWork());
 }
 
 // The coordinator's request to show a proposal's row in edit mode (a notification's edit

@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,23 +40,22 @@ PendingRow::PendingRow(PendingProposal item, QWidget* parent)
 
 void PendingRow::buildFirstLine()
 {
-    firstLine_ = new QStackedWidget(this);
-    fileName_ = new WrappingLabel(2, firstLine_);
+    fileName_ = new WrappingLabel(2, this);
     fileName_->setObjectName(QStringLiteral("proposedName"));
     QFont font = Styles::font(FontRole::callout);
     font.setWeight(QFont::Medium);
     fileName_->setFont(font);
     fileName_->setText(verbatim(item_.proposal.fileName()));
 
-    titleField_ = new QLineEdit(firstLine_);
+    titleField_ = new QLineEdit(this);
     titleField_->setObjectName(QStringLiteral("titleField"));
     titleField_->setPlaceholderText(localized("Titre"));
     // Return and Escape are the row's, handled once, not the window's default button's.
     titleField_->installEventFilter(this);
 
-    firstLine_->addWidget(fileName_);
-    firstLine_->addWidget(titleField_);
-    static_cast<QVBoxLayout*>(layout())->addWidget(firstLine_);
+    // Both in the card's column, one shown at a time, so the name's height follows its width.
+    static_cast<QVBoxLayout*>(layout())->addWidget(fileName_);
+    static_cast<QVBoxLayout*>(layout())->addWidget(titleField_);
 }
 
 void PendingRow::buildSecondLine()
@@ -118,9 +116,8 @@ void PendingRow::submitEdit() { emit acceptRequested(item_.id(), titleField_->te
 
 void PendingRow::showState()
 {
-    firstLine_->setCurrentWidget(editing_ ? static_cast<QWidget*>(titleField_) : fileName_);
-    firstLine_->setFixedHeight(editing_ ? titleField_->sizeHint().height() : QWIDGETSIZE_MAX);
-    firstLine_->setMinimumHeight(0);
+    fileName_->setVisible(!editing_);
+    titleField_->setVisible(editing_);
     ignoreButton_->setVisible(!editing_);
     editButton_->setVisible(!editing_);
     acceptButton_->setVisible(!editing_);

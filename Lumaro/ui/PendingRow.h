@@ -16,7 +16,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
-class QStackedWidget;
 
 namespace lumaro::ui {
 
@@ -61,7 +60,6 @@ private:
     PendingProposal item_;
     bool editing_ = false;
 
-    QStackedWidget* firstLine_ = nullptr;
     WrappingLabel* fileName_ = nullptr;
     QLineEdit* titleField_ = nullptr;
     ElidedLabel* originalName_ = nullptr;
