@@ -1,13 +1,15 @@
-// Renders the menu window and the batch, history and welcome windows in each of their
-// telling states to a PNG file, in the Fusion style and at the windows' own sizes, so anyone
-// can look at what a user sees:
+// Renders the menu window, the batch, history and welcome windows and the settings window in
+// each of their telling states to PNG files, in the Fusion style and at the windows' own
+// sizes, so anyone can look at what a user sees:
 //   lumaro-screens <output folder>
 // Each state gets a coordinator of its own on a fresh store in a temporary folder; nothing
 // of the user's is read or written.
 #include "ScreenStates.h"
+#include "SettingsScreens.h"
 #include "WindowScreens.h"
 
 #include "model/Notifier.h"
+#include "platform/Autostart.h"
 #include "platform/FileManager.h"
 #include "platform/Notifications.h"
 #include "store/LiveQuery.h"
@@ -17,12 +19,14 @@
 #include "ui/Icons.h"
 #include "ui/MenuWindow.h"
 #include "ui/PendingRow.h"
+#include "ui/SettingsWindow.h"
 #include "ui/WelcomeWindow.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QPainter>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -32,32 +36,50 @@
 
 namespace {
 
-bool render(const lumaro::screens::ScreenState& state, const std::filesystem::path& output)
-{
+// The ground of one picture: a temporary folder with a watched-folder candidate, a store and
+// a coordinator of their own. No bus: the screens post no notification.
+struct ScreenGround {
+    ScreenGround()
+        : root(scratch.path().toStdString())
+        , folder(root / "Téléchargements")
+        , store((std::filesystem::create_directories(folder), root / "data" / "lumaro.sqlite"))
+        , notifications(QDBusConnection(QStringLiteral("none")), root / "notifications.json")
+        , notifier(notifications)
+        , model(store.mainContext(), notifier, lumaro::AppSettings(root / "lumaro.ini"))
+    {
+    }
+
     QTemporaryDir scratch;
-    const std::filesystem::path root = scratch.path().toStdString();
-    const std::filesystem::path folder = root / "Téléchargements";
-    std::filesystem::create_directories(folder);
+    std::filesystem::path root;
+    std::filesystem::path folder;
+    lumaro::Store store;
+    lumaro::Notifications notifications;
+    lumaro::Notifier notifier;
+    lumaro::screens::ScreenModel model;
+};
 
-    lumaro::Store store(root / "data" / "lumaro.sqlite");
-    // No bus: the screens post no notification.
-    lumaro::Notifications notifications(QDBusConnection(QStringLiteral("none")), root / "notifications.json");
-    lumaro::Notifier notifier(notifications);
-    lumaro::screens::ScreenModel model(store.mainContext(), notifier, lumaro::AppSettings(root / "lumaro.ini"));
-    state.apply(model, folder);
-
-    lumaro::LiveRecords records(store.mainContext());
-    lumaro::ui::MenuWindow window(model, records);
-    window.refresh();
-    if (state.editing && !model.pending().empty())
-        if (auto* row = window.pendingRow(model.pending().front().id()))
-            row->beginEdit();
-    window.show();
-    QApplication::processEvents();
-    const auto file = output / (state.name.toStdString() + ".png");
+bool save(QWidget& window, const QString& name, const std::filesystem::path& output)
+{
+    const auto file = output / (name.toStdString() + ".png");
     const bool saved = window.grab().save(QString::fromStdString(file.string()), "PNG");
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", file.c_str());
     return saved;
+}
+
+bool render(const lumaro::screens::ScreenState& state, const std::filesystem::path& output)
+{
+    ScreenGround ground;
+    state.apply(ground.model, ground.folder);
+
+    lumaro::LiveRecords records(ground.store.mainContext());
+    lumaro::ui::MenuWindow window(ground.model, records);
+    window.refresh();
+    if (state.editing && !ground.model.pending().empty())
+        if (auto* row = window.pendingRow(ground.model.pending().front().id()))
+            row->beginEdit();
+    window.show();
+    QApplication::processEvents();
+    return save(window, state.name, output);
 }
 
 std::unique_ptr<QWidget> makeWindow(const lumaro::screens::WindowScreen& screen, lumaro::screens::ScreenModel& model,
@@ -77,26 +99,35 @@ std::unique_ptr<QWidget> makeWindow(const lumaro::screens::WindowScreen& screen,
 
 bool render(const lumaro::screens::WindowScreen& screen, const std::filesystem::path& output)
 {
-    QTemporaryDir scratch;
-    const std::filesystem::path root = scratch.path().toStdString();
-    const std::filesystem::path folder = root / "Téléchargements";
-    std::filesystem::create_directories(folder);
+    ScreenGround ground;
+    screen.apply(ground.model, ground.folder);
 
-    lumaro::Store store(root / "data" / "lumaro.sqlite");
-    lumaro::Notifications notifications(QDBusConnection(QStringLiteral("none")), root / "notifications.json");
-    lumaro::Notifier notifier(notifications);
-    lumaro::screens::ScreenModel model(store.mainContext(), notifier, lumaro::AppSettings(root / "lumaro.ini"));
-    screen.apply(model, folder);
-
-    lumaro::LiveRecords records(store.mainContext());
-    const std::unique_ptr<QWidget> window = makeWindow(screen, model, records);
+    lumaro::LiveRecords records(ground.store.mainContext());
+    const std::unique_ptr<QWidget> window = makeWindow(screen, ground.model, records);
     window->show();
     screen.adjust(*window);
     QApplication::processEvents();
-    const auto file = output / (screen.name.toStdString() + ".png");
-    const bool saved = window->grab().save(QString::fromStdString(file.string()), "PNG");
-    std::printf("%s %s\n", saved ? "wrote" : "FAILED", file.c_str());
-    return saved;
+    return save(*window, screen.name, output);
+}
+
+bool render(const lumaro::screens::SettingsScreen& state, const std::filesystem::path& output)
+{
+    ScreenGround ground;
+    state.apply(ground.model, ground.folder);
+    const lumaro::Autostart autostart(ground.root / "autostart" / "lumaro.desktop", "/usr/bin/lumaro");
+    if (state.loginOn)
+        autostart.registerEntry();
+
+    lumaro::LiveFolders folders(ground.store.mainContext());
+    lumaro::ui::SettingsWindow window(ground.model, folders, autostart, [](const QString&) { });
+    window.show();
+    window.tabs().setCurrentIndex(state.tab);
+    QApplication::processEvents();
+    if (state.act)
+        state.act(window);
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    return save(window, state.name, output);
 }
 
 // The tray's three icons side by side at the sizes panels use, on a light and a dark panel.
@@ -148,5 +179,7 @@ int main(int argc, char** argv)
         allSaved = render(state, output) && allSaved;
     for (const auto& screen : lumaro::screens::windowScreens())
         allSaved = render(screen, output) && allSaved;
+    for (const auto& state : lumaro::screens::settingsScreens())
+        allSaved = render(state, output) && allSaved;
     return allSaved ? 0 : 1;
 }

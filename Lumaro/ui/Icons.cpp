@@ -42,8 +42,12 @@ constexpr std::array table {
     Entry { Symbol::screenshot, "camera-photo", "camera" },
     Entry { Symbol::photo, "image-x-generic", "photo" },
     Entry { Symbol::document, "x-office-document", "document" },
-    Entry { Symbol::watch, "view-visible", "eye" },
     Entry { Symbol::local, "changes-prevent", "lock" },
+    Entry { Symbol::watching, "view-visible", "eye" },
+    Entry { Symbol::notWatching, "view-hidden", "eye-slash" },
+    Entry { Symbol::remove, "list-remove", "minus-circle" },
+    Entry { Symbol::naming, "format-text-bold", "textformat" },
+    Entry { Symbol::modelAvailable, "security-high", "seal" },
 };
 
 void ensureResources()

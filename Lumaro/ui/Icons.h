@@ -35,8 +35,12 @@ enum class Symbol {
     screenshot, // camera.viewfinder
     photo, // photo
     document, // doc.richtext
-    watch, // eye
     local, // lock
+    watching, // eye
+    notWatching, // eye.slash
+    remove, // minus.circle
+    naming, // textformat
+    modelAvailable, // checkmark.seal
 };
 
 // The tray item's own three states.

@@ -1,6 +1,7 @@
 #include "ui/Scenes.h"
 
 #include "model/AppModel.h"
+#include "platform/Autostart.h"
 #include "platform/FileManager.h"
 #include "store/LiveQuery.h"
 #include "ui/BatchWindow.h"
@@ -8,6 +9,7 @@
 #include "ui/Icons.h"
 #include "ui/MenuWindow.h"
 #include "ui/PendingRow.h"
+#include "ui/SettingsWindow.h"
 #include "ui/TrayItem.h"
 #include "ui/WelcomeWindow.h"
 
@@ -22,6 +24,8 @@ Scenes::Scenes(AppModel& model, FileManager& fileManager, QObject* parent)
     , model_(model)
     , fileManager_(fileManager)
     , records_(std::make_unique<LiveRecords>(model.context()))
+    , folders_(std::make_unique<LiveFolders>(model.context()))
+    , autostart_(std::make_unique<Autostart>())
     , menu_(std::make_unique<MenuWindow>(model, *records_))
 {
     menu_->setWindowIcon(Icons::applicationIcon());
@@ -76,6 +80,10 @@ void Scenes::registerWindows()
         return window;
     });
     windows_.setFactory(QStringLiteral("onboarding"), [this] { return new WelcomeWindow(model_); });
+    windows_.setFactory(QStringLiteral("settings"), [this] {
+        return new SettingsWindow(model_, *folders_, *autostart_,
+            [this](const QString& identifier) { windows_.open(identifier); });
+    });
 }
 
 void Scenes::start()

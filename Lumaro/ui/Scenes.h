@@ -14,7 +14,9 @@
 
 namespace lumaro {
 class AppModel;
+class Autostart;
 class FileManager;
+class LiveFolders;
 class LiveRecords;
 class Uuid;
 }
@@ -51,13 +53,15 @@ signals:
 
 private:
     void connectMenu();
-    // The history, batch and welcome windows, built afresh at each opening.
+    // The history, batch, welcome and settings windows, built afresh at each opening.
     void registerWindows();
 
     AppModel& model_;
     FileManager& fileManager_;
     WindowRegistry windows_;
     std::unique_ptr<LiveRecords> records_;
+    std::unique_ptr<LiveFolders> folders_;
+    std::unique_ptr<Autostart> autostart_;
     std::unique_ptr<MenuWindow> menu_;
     std::unique_ptr<TrayItem> tray_;
     bool popup_ = false;

@@ -1,7 +1,7 @@
 // Fonts and colours by role, from the application's font and palette: headline is bold,
 // callout one point smaller, caption two, caption 2 three; secondary is the palette's
 // placeholder colour, tertiary the same at 60 % opacity, quaternary at 30 %, accent the
-// highlight colour. Status colours (green, orange) are fixed hues that read on light and
+// highlight colour. Status colours (green, orange, red) are fixed hues that read on light and
 // dark palettes alike.
 #pragma once
 

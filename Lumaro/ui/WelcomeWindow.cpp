@@ -41,7 +41,7 @@ struct Feature {
 };
 
 constexpr Feature features[] = {
-    { Symbol::watch, "Lumaro surveille les dossiers que vous choisissez." },
+    { Symbol::watching, "Lumaro surveille les dossiers que vous choisissez." },
     { Symbol::batch,
         "Il lit les nouveaux fichiers (captures, photos, PDF, documents, tableurs, e-mails, audio, vidéos) "
         "et propose un nom." },

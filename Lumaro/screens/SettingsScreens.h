@@ -1,0 +1,33 @@
+// The states the settings window is rendered in, one tab each: the folders tab without and
+// with folders, during a batch and at the slider's end; the naming tab with a valid template
+// and with each kind of message; the general tab with the model there or not, a refused
+// server address and the login entry on.
+#pragma once
+
+#include "ScreenStates.h"
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace lumaro::ui {
+class SettingsWindow;
+}
+
+namespace lumaro::screens {
+
+struct SettingsScreen {
+    QString name;
+    // 0 folders, 1 naming, 2 general.
+    int tab = 0;
+    // Sets the state on a fresh coordinator, before the window opens.
+    std::function<void(ScreenModel& model, const std::filesystem::path& folder)> apply;
+    // Acts on the open window, as the user would.
+    std::function<void(ui::SettingsWindow& window)> act;
+    // Whether the login entry is written before the window opens.
+    bool loginOn = false;
+};
+
+[[nodiscard]] std::vector<SettingsScreen> settingsScreens();
+
+} // namespace lumaro::screens
