@@ -6,10 +6,13 @@
 #include "model/Notifier.h"
 #include "platform/FileManager.h"
 #include "platform/Notifications.h"
+#include "platform/SingleInstance.h"
+#include "platform/SleepMonitor.h"
 #include "platform/SystemLog.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
 #include "ui/ApplicationSetup.h"
+#include "ui/QtFolderPicker.h"
 #include "ui/Scenes.h"
 
 #include <QApplication>
@@ -41,7 +44,7 @@ int storeFailed(const std::string& description)
 
 class LumaroApp {
 public:
-    explicit LumaroApp(std::unique_ptr<Store> store)
+    LumaroApp(std::unique_ptr<Store> store, SingleInstance& instance)
         : store_(std::move(store))
         , notifications_(std::make_unique<Notifications>())
         , notifier_(std::make_unique<Notifier>(*notifications_))
@@ -49,8 +52,13 @@ public:
         , fileManager_(std::make_unique<FileManager>(&openFolder))
         , scenes_(std::make_unique<ui::Scenes>(*model_, *fileManager_))
     {
+        // The coordinator starts (recovery, model status, watchers) before any window shows.
+        model_->setFolderPicker(&folderPicker_);
+        model_->start(&sleepMonitor_);
         // Quitting ends the loop; the order of the ends is the destructor's.
         QObject::connect(scenes_.get(), &ui::Scenes::quitRequested, [] { QApplication::quit(); });
+        // A second start asks this one to show its menu window.
+        QObject::connect(&instance, &SingleInstance::menuWindowRequested, scenes_.get(), &ui::Scenes::showMenuWindow);
         scenes_->start();
     }
 
@@ -70,6 +78,8 @@ public:
     }
 
 private:
+    SleepMonitor sleepMonitor_;
+    QtFolderPicker folderPicker_;
     std::unique_ptr<Store> store_;
     std::unique_ptr<Notifications> notifications_;
     std::unique_ptr<Notifier> notifier_;
@@ -86,6 +96,11 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     lumaro::ui::configureApplication(application);
+    // Before the store: a second start would otherwise fail on the store's lock instead of
+    // handing over to the first.
+    lumaro::SingleInstance instance;
+    if (instance.claim() == lumaro::InstanceRole::second)
+        return 0;
 
     std::unique_ptr<lumaro::Store> store;
     try {
@@ -95,6 +110,6 @@ int main(int argc, char** argv)
     } catch (const std::exception& error) {
         return lumaro::storeFailed(error.what());
     }
-    lumaro::LumaroApp app(std::move(store));
+    lumaro::LumaroApp app(std::move(store), instance);
     return QApplication::exec();
 }
