@@ -244,6 +244,15 @@ public:
     // say). They must outlive the model.
     void setFileOperations(const FileOperations& files) { fileOperations_ = &files; }
 
+private:
+    [[nodiscard]] Renamer commitRenamer() const;
+    void settleCommitFailure(RenameRecord& record, const std::string& currentName, const std::string& description);
+    void settleInterrupted(RenameRecord& record);
+
+    const FileOperations* fileOperations_ = &FileOperations::system();
+    // --- end of commit, undo and recovery -------------------------------------------------
+
+public:
     // --- Watched folders, start-up, pause and wake ------------------------------------------
     // One watcher per watched folder, each with a task that turns every entry it reports into
     // a watched job. Failures are shown through lastError, never thrown.
@@ -320,14 +329,6 @@ signals:
     // The user chose to edit a proposal from a notification that cannot take text: the menu
     // window shows that proposal's row in edit mode.
     void editRequested(const lumaro::Uuid& proposalID);
-
-private:
-    [[nodiscard]] Renamer commitRenamer() const;
-    void settleCommitFailure(RenameRecord& record, const std::string& currentName, const std::string& description);
-    void settleInterrupted(RenameRecord& record);
-
-    const FileOperations* fileOperations_ = &FileOperations::system();
-    // --- end of commit, undo and recovery -------------------------------------------------
 
 signals:
     // After each job of the queue, whatever its end.
