@@ -365,6 +365,13 @@ private:
 
     // --- The job queue, the road of a new file and pending proposals ---
     QCoro::Task<> runWorker();
+    // What a fresh pipeline made of one file, read off the main thread. A failure (a reader's
+    // error, a worker that crashed or missed its deadline) comes back as its text, never thrown.
+    struct Reading {
+        std::optional<PipelineOutcome> outcome;
+        std::string failure;
+    };
+    QCoro::Task<Reading> readFile(std::filesystem::path url, std::stop_token stop);
     void stopWorker();
     // The road's steps after the pipeline answered.
     void settleOutcome(const PipelineOutcome& outcome, const std::filesystem::path& url, const FileIdentity& identity,

@@ -6,7 +6,6 @@
 #include "files/FileEligibility.h"
 #include "files/FileNameParts.h"
 #include "model/BatchListing.h"
-#include "model/OffMainThread.h"
 #include "platform/FolderBookmark.h"
 #include "text/Localization.h"
 
@@ -98,22 +97,16 @@ QCoro::Task<> AppModel::processExisting(std::filesystem::path url, std::shared_p
     setProcessingName(name);
     logger_.analysing(name);
 
-    auto read = [pipeline = makePipeline(), url, stop] { return pipeline.propose(url, stop); };
-    QCoro::Task<PipelineOutcome> reading = offMainThread(std::move(read));
-    std::optional<PipelineOutcome> outcome;
-    std::string failure;
-    try {
-        outcome = co_await std::move(reading);
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
+    QCoro::Task<Reading> reading = readFile(url, stop);
+    const Reading read = co_await std::move(reading);
     if (stop.stop_requested())
         co_return;
+    const std::optional<PipelineOutcome>& outcome = read.outcome;
     // Not tested for cancellation again: a job already reading when the batch was stopped
     // still brings its item or its count.
     if (!outcome) {
         // No marker: a later analysis or retry takes the file up again.
-        logger_.analysisFailed(name, failure);
+        logger_.analysisFailed(name, read.failure);
         batch->setNoTitle(batch->noTitle() + 1);
     } else if (const Proposal* proposal = outcome->asProposal()) {
         logger_.existingProposal(proposal->confidence, proposal->fileName());

@@ -2,6 +2,8 @@
 // road of a new file.
 #include "model/AppModel.h"
 
+#include "model/OffMainThread.h"
+
 #include "naming/FoundationNameGenerator.h"
 #include "text/Dates.h"
 
@@ -61,6 +63,22 @@ void AppModel::stopWorker()
     queue_.close();
     while (workerRunning_)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+QCoro::Task<AppModel::Reading> AppModel::readFile(std::filesystem::path url, std::stop_token stop)
+{
+    auto read = [pipeline = makePipeline(), url, stop] { return pipeline.propose(url, stop); };
+    QCoro::Task<PipelineOutcome> reading = offMainThread(std::move(read));
+    Reading result;
+    try {
+        result.outcome = co_await std::move(reading);
+    } catch (const std::exception& error) {
+        result.failure = error.what();
+    } catch (...) {
+        // A job never fails: anything a reader throws is that file's failure.
+        result.failure = "unknown error";
+    }
+    co_return result;
 }
 
 NamingPipeline AppModel::makePipeline() const

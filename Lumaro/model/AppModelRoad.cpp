@@ -49,24 +49,15 @@ QCoro::Task<> AppModel::processWatched(std::filesystem::path url, Uuid folderID)
     }
 
     setProcessingName(name);
-    auto read = [pipeline = makePipeline(), url, stop] { return pipeline.propose(url, stop); };
-    QCoro::Task<PipelineOutcome> reading = offMainThread(std::move(read));
-    std::optional<PipelineOutcome> outcome;
-    std::string failure;
-    try {
-        outcome = co_await std::move(reading);
-    } catch (const std::exception& error) {
-        failure = error.what();
-    } catch (...) {
-        // The road never fails: anything a reader throws is that file's failure.
-        failure = "unknown error";
-    }
+    QCoro::Task<Reading> reading = readFile(url, stop);
+    const Reading read = co_await std::move(reading);
     if (stop.stop_requested())
         co_return;
+    const std::optional<PipelineOutcome>& outcome = read.outcome;
     if (!outcome) {
         // A worker that crashed or missed its deadline lands here too. No marker: the file
         // is read again when it is reported again.
-        logger_.pipelineFailed(name, failure);
+        logger_.pipelineFailed(name, read.failure);
         setProcessingName(std::nullopt);
         inFlight.erase(*identity);
         co_return;
