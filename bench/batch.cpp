@@ -6,6 +6,7 @@
 // same candidates in the same run, with the peak memory of this process. It checks that the
 // sorting counted what was generated and that every candidate became an item.
 
+#include "common/SampleLetters.h"
 #include "files/NamingPipeline.h"
 #include "files/ProcessedMarker.h"
 #include "model/AppModel.h"
@@ -22,7 +23,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -39,17 +39,6 @@ constexpr int fileCount = 10000;
 constexpr int markedEvery = 20;
 constexpr int subfolderCount = 5;
 
-const std::array<const char*, 8> subjects
-    = { "Facture d'électricité", "Compte rendu de réunion", "Bulletin de salaire", "Devis de travaux",
-          "Relevé de compte", "Invitation au séminaire", "Programme du voyage", "Contrat de location" };
-
-std::string letter(int i)
-{
-    return std::string(subjects[static_cast<std::size_t>(i) % subjects.size()]) + " numéro "
-        + std::to_string(i) + "\nMadame, Monsieur, veuillez trouver ci-joint le document demandé.\nMontant : "
-        + std::to_string(100 + i) + ",00 EUR\nFait à Lyon, le 12/03/2026\n";
-}
-
 // The candidates, in the order they were written.
 std::vector<fs::path> generate(const fs::path& folder)
 {
@@ -61,7 +50,7 @@ std::vector<fs::path> generate(const fs::path& folder)
         char name[32];
         std::snprintf(name, sizeof name, "scan%05d.txt", i);
         const fs::path file = folder / name;
-        std::ofstream(file, std::ios::binary) << letter(i);
+        std::ofstream(file, std::ios::binary) << bench::sampleLetter(i);
         if (i % markedEvery == 0)
             ProcessedMarker::write(
                 file, ProcessedMarker::State::renamed, name, std::chrono::system_clock::now());

@@ -8,6 +8,7 @@
 // this process. Notifications go nowhere: no bus is reached, so no desktop server's speed
 // is measured. The goal is 200 renames per second or more.
 
+#include "common/SampleLetters.h"
 #include "files/NamingPipeline.h"
 #include "model/AppModel.h"
 #include "platform/ContinuousClock.h"
@@ -23,7 +24,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -38,18 +38,6 @@ namespace fs = std::filesystem;
 
 constexpr int fileCount = 1000;
 
-const std::array<const char*, 8> subjects
-    = { "Facture d'électricité", "Compte rendu de réunion", "Bulletin de salaire", "Devis de travaux",
-          "Relevé de compte", "Invitation au séminaire", "Programme du voyage", "Contrat de location" };
-
-// Distinct titles, so no name is numbered many times over.
-std::string letter(int i)
-{
-    return std::string(subjects[static_cast<std::size_t>(i) % subjects.size()]) + " numéro "
-        + std::to_string(i) + "\nMadame, Monsieur, veuillez trouver ci-joint le document demandé.\nMontant : "
-        + std::to_string(100 + i) + ",00 EUR\nFait à Lyon, le 12/03/2026\n";
-}
-
 std::vector<fs::path> generate(const fs::path& folder)
 {
     fs::create_directories(folder);
@@ -58,7 +46,7 @@ std::vector<fs::path> generate(const fs::path& folder)
         char name[32];
         std::snprintf(name, sizeof name, "scan%04d.txt", i);
         files.push_back(folder / name);
-        std::ofstream(files.back(), std::ios::binary) << letter(i);
+        std::ofstream(files.back(), std::ios::binary) << bench::sampleLetter(i);
     }
     return files;
 }

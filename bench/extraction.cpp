@@ -150,6 +150,67 @@ fs::path outputPath(int argc, char** argv)
     return (error ? fs::current_path() : self.parent_path()) / "extraction.json";
 }
 
+// One corpus file through our reader and through the reference programs, printed as a
+// row and returned for the report.
+Json compareItem(const bench::Item& item, const fs::path& folder)
+{
+    const Run reference = bench::runPrograms(item.reference, folder);
+    const bool referenceFound = reference.ok && bench::hasText(reference.output);
+    const Ours ours = measureOurs(item.file, folder);
+    // A ratio only when both sides did their work: our reader read the file, and gave
+    // content wherever the reference found text.
+    const bool failed = !ours.run.ok || (referenceFound && !ours.content);
+    const bool compared = !failed && reference.ok && reference.seconds > 0;
+    const double ratio = compared ? ours.run.seconds / reference.seconds : 0;
+    const std::string verdict = failed ? "FAILED"
+        : compared ? (std::ostringstream() << std::fixed << std::setprecision(2) << ratio).str() : "-";
+    const std::string why = failed && ours.run.ok ? "; no content where the reference found text" : "";
+    std::printf("%-28s %9.3f %9s %9.1f %9.3f %9.1f %7s  %s%s%s\n", item.name.c_str(), ours.run.seconds,
+        ours.warmSeconds ? (std::ostringstream() << std::fixed << std::setprecision(4) << *ours.warmSeconds).str().c_str() : "-",
+        ours.run.peakKiB / 1024.0, reference.seconds, reference.peakKiB / 1024.0, verdict.c_str(), ours.note.c_str(),
+        why.c_str(), reference.ok ? "" : ("; reference: " + reference.note).c_str());
+    std::fflush(stdout);
+
+    Json commands = Json::array();
+    for (const auto& command : item.reference) {
+        std::string line;
+        for (const auto& arg : command)
+            line += (line.empty() ? "" : " ") + (arg.starts_with(folder.string()) ? fs::path(arg).filename().string() : arg);
+        commands.push_back(line);
+    }
+    Json row = Json::object();
+    row["file"] = item.name;
+    row["name"] = item.file.filename().string();
+    row["bytes"] = fs::file_size(item.file);
+    row["ours"] = { { "seconds", ours.run.seconds }, { "warmSeconds", ours.warmSeconds ? Json(*ours.warmSeconds) : Json(nullptr) },
+        { "peakKiB", ours.run.peakKiB }, { "ok", ours.run.ok }, { "content", ours.content }, { "result", ours.note } };
+    row["reference"] = { { "seconds", reference.seconds }, { "peakKiB", reference.peakKiB }, { "ok", reference.ok },
+        { "content", referenceFound }, { "commands", commands } };
+    row["failed"] = failed;
+    row["ratio"] = compared ? Json(ratio) : Json(nullptr);
+    return row;
+}
+
+// The whole tool, cold, on one small file: what a user's first file costs, loading included.
+Json proposeCold([[maybe_unused]] const fs::path& folder, [[maybe_unused]] const char* only)
+{
+#ifdef LUMARO_PROPOSE_TOOL
+    if (only == nullptr || std::string("lumaro-propose").find(only) != std::string::npos) {
+        const fs::path pdf = folder / "one-page.pdf";
+        const Run tool = bench::runProgram({ LUMARO_PROPOSE_TOOL, "--json", pdf.string() }, folder);
+        const Run text = bench::runProgram({ "pdftotext", "-f", "1", "-l", "1", pdf.string(), "-" }, folder);
+        const bool proposed = tool.output.find("\"proposal\"") != std::string::npos
+            || tool.output.find("\"nothing\"") != std::string::npos;
+        std::printf("lumaro-propose, cold, one-page PDF: %.3f s, %.1f MiB%s; pdftotext: %.3f s, %.1f MiB\n",
+            tool.seconds, tool.peakKiB / 1024.0, proposed ? "" : " (FAILED: no outcome)", text.seconds,
+            text.peakKiB / 1024.0);
+        return { { "seconds", tool.seconds }, { "peakKiB", tool.peakKiB }, { "ok", tool.ok && proposed },
+            { "pdftotextSeconds", text.seconds }, { "pdftotextPeakKiB", text.peakKiB } };
+    }
+#endif
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -188,66 +249,17 @@ int main(int argc, char** argv)
     for (const auto& item : items) {
         if (only != nullptr && item.name.find(only) == std::string::npos)
             continue;
-        const Run reference = bench::runPrograms(item.reference, folder);
-        const bool referenceFound = reference.ok && bench::hasText(reference.output);
-        const Ours ours = measureOurs(item.file, folder);
-        // A ratio only when both sides did their work: our reader read the file, and gave
-        // content wherever the reference found text.
-        const bool failed = !ours.run.ok || (referenceFound && !ours.content);
-        const bool compared = !failed && reference.ok && reference.seconds > 0;
-        const double ratio = compared ? ours.run.seconds / reference.seconds : 0;
-        const std::string verdict = failed ? "FAILED"
-            : compared ? (std::ostringstream() << std::fixed << std::setprecision(2) << ratio).str() : "-";
-        const std::string why = failed && ours.run.ok ? "; no content where the reference found text" : "";
-        std::printf("%-28s %9.3f %9s %9.1f %9.3f %9.1f %7s  %s%s%s\n", item.name.c_str(), ours.run.seconds,
-            ours.warmSeconds ? (std::ostringstream() << std::fixed << std::setprecision(4) << *ours.warmSeconds).str().c_str() : "-",
-            ours.run.peakKiB / 1024.0, reference.seconds, reference.peakKiB / 1024.0, verdict.c_str(), ours.note.c_str(),
-            why.c_str(), reference.ok ? "" : ("; reference: " + reference.note).c_str());
-        std::fflush(stdout);
-
-        Json commands = Json::array();
-        for (const auto& command : item.reference) {
-            std::string line;
-            for (const auto& arg : command)
-                line += (line.empty() ? "" : " ") + (arg.starts_with(folder.string()) ? fs::path(arg).filename().string() : arg);
-            commands.push_back(line);
-        }
-        Json row = Json::object();
-        row["file"] = item.name;
-        row["name"] = item.file.filename().string();
-        row["bytes"] = fs::file_size(item.file);
-        row["ours"] = { { "seconds", ours.run.seconds }, { "warmSeconds", ours.warmSeconds ? Json(*ours.warmSeconds) : Json(nullptr) },
-            { "peakKiB", ours.run.peakKiB }, { "ok", ours.run.ok }, { "content", ours.content }, { "result", ours.note } };
-        row["reference"] = { { "seconds", reference.seconds }, { "peakKiB", reference.peakKiB }, { "ok", reference.ok },
-            { "content", referenceFound }, { "commands", commands } };
-        row["failed"] = failed;
-        row["ratio"] = compared ? Json(ratio) : Json(nullptr);
-        rows.push_back(std::move(row));
+        rows.push_back(compareItem(item, folder));
     }
 
-    // The whole tool, cold, on one small file: what a user's first file costs, loading included.
-    Json propose = nullptr;
-#ifdef LUMARO_PROPOSE_TOOL
-    if (only == nullptr || std::string("lumaro-propose").find(only) != std::string::npos) {
-        const fs::path pdf = folder / "one-page.pdf";
-        const Run tool = bench::runProgram({ LUMARO_PROPOSE_TOOL, "--json", pdf.string() }, folder);
-        const Run text = bench::runProgram({ "pdftotext", "-f", "1", "-l", "1", pdf.string(), "-" }, folder);
-        const bool proposed = tool.output.find("\"proposal\"") != std::string::npos
-            || tool.output.find("\"nothing\"") != std::string::npos;
-        std::printf("lumaro-propose, cold, one-page PDF: %.3f s, %.1f MiB%s; pdftotext: %.3f s, %.1f MiB\n",
-            tool.seconds, tool.peakKiB / 1024.0, proposed ? "" : " (FAILED: no outcome)", text.seconds,
-            text.peakKiB / 1024.0);
-        propose = { { "seconds", tool.seconds }, { "peakKiB", tool.peakKiB }, { "ok", tool.ok && proposed },
-            { "pdftotextSeconds", text.seconds }, { "pdftotextPeakKiB", text.peakKiB } };
-    }
-#endif
+    const Json propose = proposeCold(folder, only);
 
     const fs::path output = outputPath(argc, argv);
     Json report = Json::object();
     report["ompThreadLimit"] = std::getenv("OMP_THREAD_LIMIT");
     report["startup"] = { { "seconds", startup.seconds }, { "peakKiB", startup.peakKiB } };
     report["files"] = std::move(rows);
-    report["proposeCold"] = std::move(propose);
+    report["proposeCold"] = propose;
     std::ofstream(output) << report.dump(2) << '\n';
     std::cout << "written to " << output.string() << std::endl;
     // LUMARO_BENCH_KEEP keeps the corpus for a look at the files.

@@ -7,8 +7,8 @@
 // give the same outcomes, or the measurement is void and the program fails.
 
 #include "files/NamingPipeline.h"
-#include "platform/ReaderProcess.h"
 #include "platform/ContinuousClock.h"
+#include "platform/ReaderProcess.h"
 #include "text/Json.h"
 
 #include <sys/resource.h>

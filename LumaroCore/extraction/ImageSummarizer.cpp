@@ -1,9 +1,6 @@
 #include "extraction/ImageSummarizer.h"
 
-#include "extraction/SummarizerError.h"
-#include "extraction/WholeFile.h"
-#include "platform/ImageDecoder.h"
-#include "platform/ImageProperties.h"
+#include "extraction/DecodedImage.h"
 #include "platform/TextRecognizer.h"
 #include "text/Unicode.h"
 
@@ -12,26 +9,9 @@
 
 namespace lumaro {
 
-namespace {
-
-Bitmap decodedFile(const std::filesystem::path& url)
-{
-    const auto content = readWholeFile(url, ImageSummarizer::maxFileBytes);
-    if (!content) {
-        throw SummarizerError::unreadable(url);
-    }
-    auto bitmap = ImageDecoder::decode(bytesOf(*content), ImageProperties::read(bytesOf(*content)).orientation);
-    if (!bitmap) {
-        throw SummarizerError::unreadable(url);
-    }
-    return std::move(*bitmap);
-}
-
-} // namespace
-
 std::vector<std::string> ImageSummarizer::recognizeText(const std::filesystem::path& url, std::stop_token stop) const
 {
-    return recognizeText(decodedFile(url), std::move(stop));
+    return recognizeText(DecodedImage::read(url).bitmap, std::move(stop));
 }
 
 std::vector<std::string> ImageSummarizer::recognizeText(const Bitmap& image, std::stop_token stop) const
@@ -90,7 +70,7 @@ std::vector<ContentSummary::Label> ImageSummarizer::classify(const std::filesyst
     if (!classifier->isAvailable()) {
         return {};
     }
-    return labels(classifier->classify(decodedFile(url), std::move(stop)));
+    return labels(classifier->classify(DecodedImage::read(url).bitmap, std::move(stop)));
 }
 
 std::vector<ContentSummary::Label> ImageSummarizer::labels(const std::vector<ImageClassifier::Observation>& observations) const

@@ -1,15 +1,12 @@
 #include "extraction/ImageSummarizer.h"
 
+#include "extraction/DecodedImage.h"
 #include "extraction/ImageMetadata.h"
 #include "extraction/OpenedFile.h"
-#include "extraction/SummarizerError.h"
-#include "extraction/WholeFile.h"
 #include "naming/DocumentPeriodExtractor.h"
 #include "naming/GenericNameDetector.h"
 #include "platform/CancellationError.h"
 #include "platform/FileDates.h"
-#include "platform/ImageDecoder.h"
-#include "platform/ImageProperties.h"
 #include "text/Join.h"
 #include "text/Unicode.h"
 
@@ -48,23 +45,16 @@ ContentSummary ImageSummarizer::summarize(const std::filesystem::path& url, cons
 {
     throwIfStopped(stop);
     // One open and one read serve the metadata, the recognition and the classification.
-    const auto content = readWholeFile(file, maxFileBytes);
-    if (!content) {
-        throw SummarizerError::unreadable(url);
-    }
-    const ImageProperties properties = ImageProperties::read(bytesOf(*content));
-    const ImageMetadata metadata(properties);
-    const auto bitmap = ImageDecoder::decode(bytesOf(*content), properties.orientation);
-    if (!bitmap) {
-        throw SummarizerError::unreadable(url);
-    }
+    const DecodedImage image = DecodedImage::read(url, file);
+    const ImageMetadata metadata(image.properties);
+    const Bitmap& bitmap = image.bitmap;
 
     ContentSummary summary;
-    summary.lines = recognizeText(*bitmap, stop);
+    summary.lines = recognizeText(bitmap, stop);
     try {
         const auto classifier = ImageClassifier::system();
         if (classifier->isAvailable()) {
-            summary.labels = labels(classifier->classify(*bitmap, stop));
+            summary.labels = labels(classifier->classify(bitmap, stop));
         }
     } catch (const CancellationError&) {
         throw;

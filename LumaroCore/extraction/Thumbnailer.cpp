@@ -1,13 +1,13 @@
 #include "extraction/Thumbnailer.h"
 
 #include "extraction/EpubPackage.h"
+#include "extraction/WholeFile.h"
 #include "extraction/ZipReader.h"
 #include "platform/ExternalThumbnailer.h"
 #include "platform/ImageDecoder.h"
 
 #include <array>
 #include <cstdint>
-#include <span>
 
 namespace lumaro {
 
@@ -17,7 +17,7 @@ constexpr std::int64_t maxArchiveBytes = 200 * 1024 * 1024;
 
 std::optional<Bitmap> decoded(const std::string& bytes)
 {
-    return ImageDecoder::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return ImageDecoder::decode(bytesOf(bytes));
 }
 
 } // namespace

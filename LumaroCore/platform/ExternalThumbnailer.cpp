@@ -3,6 +3,7 @@
 #include "platform/DirectoryListing.h"
 #include "platform/Poll.h"
 #include "platform/ReadOnlyFile.h"
+#include "platform/ThumbnailerEntry.h"
 #include "text/Unicode.h"
 
 #include <algorithm>
@@ -15,8 +16,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,84 +67,6 @@ std::vector<std::filesystem::path> dataFolders()
     for (const std::string& folder : colonSeparated(dirs))
         addAbsolute(folder);
     return folders;
-}
-
-// The key-file string escapes (\s \n \t \r \\); other escapes are kept for the Exec quoting.
-std::string unescapeValue(std::string_view value)
-{
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\' && i + 1 < value.size()) {
-            const char next = value[i + 1];
-            const char* replacement = next == 's' ? " " : next == 'n' ? "\n" : next == 't' ? "\t"
-                : next == 'r' ? "\r" : next == '\\' ? "\\" : nullptr;
-            if (replacement) {
-                out += replacement;
-                ++i;
-                continue;
-            }
-        }
-        out += value[i];
-    }
-    return out;
-}
-
-struct Entry {
-    std::string exec;
-    std::string tryExec;
-    std::vector<std::string> mimeTypes;
-};
-
-std::optional<Entry> parseEntry(const std::string& content)
-{
-    Entry entry;
-    bool inGroup = false;
-    bool sawGroup = false;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        const std::size_t end = std::min(content.find('\n', start), content.size());
-        std::string_view line(content.data() + start, end - start);
-        start = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.remove_suffix(1);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-            line.remove_prefix(1);
-        if (line.empty() || line.front() == '#')
-            continue;
-        if (line.front() == '[') {
-            inGroup = line == "[Thumbnailer Entry]";
-            sawGroup = sawGroup || inGroup;
-            continue;
-        }
-        if (!inGroup)
-            continue;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        std::string_view key = line.substr(0, equals);
-        while (!key.empty() && key.back() == ' ')
-            key.remove_suffix(1);
-        std::string_view value = line.substr(equals + 1);
-        while (!value.empty() && value.front() == ' ')
-            value.remove_prefix(1);
-        if (key == "Exec") {
-            entry.exec = unescapeValue(value);
-        } else if (key == "TryExec") {
-            entry.tryExec = unescapeValue(value);
-        } else if (key == "MimeType") {
-            entry.mimeTypes.clear();
-            std::size_t from = 0;
-            while (from < value.size()) {
-                const std::size_t semicolon = std::min(value.find(';', from), value.size());
-                if (semicolon > from)
-                    entry.mimeTypes.push_back(text::lowercased(value.substr(from, semicolon - from)));
-                from = semicolon + 1;
-            }
-        }
-    }
-    if (!sawGroup || entry.exec.empty())
-        return std::nullopt;
-    return entry;
 }
 
 bool isExecutable(const std::filesystem::path& path)
@@ -398,7 +321,7 @@ std::optional<ExternalThumbnailer> ExternalThumbnailer::forMimeType(std::string_
             const auto content = file->read(0, maxEntryBytes);
             if (!content)
                 continue;
-            const auto entry = parseEntry(*content);
+            const auto entry = ThumbnailerEntry::parse(*content);
             if (!entry || std::find(entry->mimeTypes.begin(), entry->mimeTypes.end(), wanted) == entry->mimeTypes.end())
                 continue;
             if (!entry->tryExec.empty() && !programExists(entry->tryExec))

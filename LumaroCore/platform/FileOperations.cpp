@@ -3,8 +3,9 @@
 #include "platform/DirectoryListing.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <string>
+
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

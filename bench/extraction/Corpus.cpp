@@ -282,13 +282,10 @@ std::vector<std::vector<std::string>> speechReference(const fs::path& media, con
     };
 }
 
-} // namespace
-
-std::vector<Item> buildCorpus(const fs::path& folder)
+// Text PDFs and a scanned page, the reference reading the first page.
+void addPdfs(std::vector<Item>& items, const fs::path& folder)
 {
-    std::vector<Item> items;
     const auto at = [&](const std::string& name) { return folder / name; };
-
     writeBytes(at("one-page.pdf"), textPdf(1));
     items.push_back({ "one-page text PDF", at("one-page.pdf"),
         { { "pdftotext", "-f", "1", "-l", "1", at("one-page.pdf").string(), "-" } } });
@@ -305,7 +302,12 @@ std::vector<Item> buildCorpus(const fs::path& folder)
         { { "pdftotext", "-f", "1", "-l", "1", at("scanned-page.pdf").string(), "-" },
             { "pdftoppm", "-f", "1", "-l", "1", "-scale-to", "2200", "-png", at("scanned-page.pdf").string(), at("scanned-render").string() },
             { "tesseract", at("scanned-render-1.png").string(), "-", "-l", "fra+eng" } } });
+}
 
+// A screenshot and a photo, the reference recognising them whole.
+void addPictures(std::vector<Item>& items, const fs::path& folder)
+{
+    const auto at = [&](const std::string& name) { return folder / name; };
     mustRun({ "convert", "-size", "1920x1080", "xc:#f2f2f2", "-fill", "#202020", "-font", font, "-pointsize", "24",
         "-annotate", "+60+80", joinedProse(30), "-fill", "#3465a4", "-draw", "rectangle 0,1040 1920,1080",
         at("screenshot.png").string() }, folder);
@@ -317,7 +319,12 @@ std::vector<Item> buildCorpus(const fs::path& folder)
         "circle 2000,1800 2000,2600", "-attenuate", "0.15", "+noise", "Gaussian", "-quality", "90",
         at("photo.jpg").string() }, folder);
     items.push_back({ "12-megapixel photo (JPEG)", at("photo.jpg"), tesseractOn(at("photo.jpg")) });
+}
 
+// Office documents and a message, the reference unpacking the parts the reader reads.
+void addOfficeAndMail(std::vector<Item>& items, const fs::path& folder)
+{
+    const auto at = [&](const std::string& name) { return folder / name; };
     writeBytes(at("report.docx"), docx());
     items.push_back({ "DOCX", at("report.docx"),
         { { "unzip", "-p", at("report.docx").string(), "word/document.xml", "docProps/core.xml" } } });
@@ -332,7 +339,12 @@ std::vector<Item> buildCorpus(const fs::path& folder)
     writeBytes(at("message.eml"), eml());
     // No tool reads a message the way the reader does; reading its first 256 KiB stands in.
     items.push_back({ "EML", at("message.eml"), { { "head", "-c", "262144", at("message.eml").string() } } });
+}
 
+// Half a minute of synthetic speech and, where installed, a minute of read speech.
+void addSpeech(std::vector<Item>& items, const fs::path& folder)
+{
+    const auto at = [&](const std::string& name) { return folder / name; };
     const std::string speech = joinedProse(8) + "\n" + joinedProse(3);
     mustRun({ "espeak-ng", "-v", "en-us", "-s", "150", "-w", at("speech-raw.wav").string(), speech }, folder);
     mustRun({ "sox", at("speech-raw.wav").string(), "-r", "16000", "-c", "1", "-b", "16", at("speech.wav").string(),
@@ -358,7 +370,12 @@ std::vector<Item> buildCorpus(const fs::path& folder)
     } else {
         std::cerr << "corpus: no LibriVox recordings in " << libriVox.string() << " (pocketsphinx-testdata), no 60-second row\n";
     }
+}
 
+// Ten seconds of video with a title, its sound taken from the speech addSpeech wrote.
+void addVideo(std::vector<Item>& items, const fs::path& folder)
+{
+    const auto at = [&](const std::string& name) { return folder / name; };
     mustRun({ "sox", at("speech-raw.wav").string(), "-r", "44100", "-c", "1", at("video-sound.wav").string(),
         "pad", "0", "10", "trim", "0", "10" }, folder);
     mustRun({ "ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=white:s=1280x720:d=10:r=25", "-i",
@@ -376,6 +393,18 @@ std::vector<Item> buildCorpus(const fs::path& folder)
     for (auto& command : speechReference(at("video.mp4"), folder))
         video.push_back(std::move(command));
     items.push_back({ "10-second video (MP4)", at("video.mp4"), video });
+}
+
+} // namespace
+
+std::vector<Item> buildCorpus(const fs::path& folder)
+{
+    std::vector<Item> items;
+    addPdfs(items, folder);
+    addPictures(items, folder);
+    addOfficeAndMail(items, folder);
+    addSpeech(items, folder);
+    addVideo(items, folder);
     return items;
 }
 

@@ -1,6 +1,6 @@
 #include "extraction/AudioSummarizer.h"
-#include "extraction/SpeechPauses.h"
 #include "extraction/OpenedFile.h"
+#include "extraction/SpeechPauses.h"
 #include "extraction/SpeechTranscription.h"
 
 #include "support/ExternalTool.h"
