@@ -11,6 +11,7 @@
 #include "ui/PendingRow.h"
 #include "ui/RecordRow.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -211,6 +212,29 @@ TEST_F(MenuWindowTest, LongErrorWrapsWithinTheFixedWidth)
     // The close button stays at the trailing edge, beside the first line.
     EXPECT_LE(close->geometry().top(), text->geometry().top() + text->fontMetrics().lineSpacing());
     EXPECT_GE(close->geometry().left(), text->geometry().right());
+}
+
+TEST_F(MenuWindowTest, ThePauseSwitchStopsAndRestartsTheWatchers)
+{
+    const auto folder = coordinator.root() / "Bureau";
+    std::filesystem::create_directories(folder);
+    coordinator.model().addFolder(folder);
+    const auto folders = coordinator.model().fetchFolders();
+    ASSERT_EQ(folders.size(), 1U);
+    ASSERT_TRUE(coordinator.model().isWatching(*folders.front()));
+    auto& menu = open();
+    auto* pause = child<QCheckBox>(menu.window, "pauseSwitch");
+
+    QTest::mouseClick(pause, Qt::LeftButton);
+    EXPECT_TRUE(pause->isChecked());
+    EXPECT_TRUE(coordinator.model().paused());
+    EXPECT_TRUE(coordinator.settings().paused());
+    EXPECT_FALSE(coordinator.model().isWatching(*folders.front()));
+
+    QTest::mouseClick(pause, Qt::LeftButton);
+    EXPECT_FALSE(pause->isChecked());
+    EXPECT_FALSE(coordinator.settings().paused());
+    EXPECT_TRUE(coordinator.model().isWatching(*folders.front()));
 }
 
 TEST_F(MenuWindowTest, FooterAsksForItsWindowsAndForQuitting)
