@@ -6,6 +6,7 @@
 // same candidates in the same run, with the peak memory of this process. It checks that the
 // sorting counted what was generated and that every candidate became an item.
 
+#include "common/InProcessRate.h"
 #include "common/SampleLetters.h"
 #include "files/NamingPipeline.h"
 #include "files/ProcessedMarker.h"
@@ -60,20 +61,6 @@ std::vector<fs::path> generate(const fs::path& folder)
     return candidates;
 }
 
-double inProcessFilesPerSecond(const std::vector<fs::path>& files, std::size_t& proposals)
-{
-    const NamingPipeline pipeline(
-        nullptr, std::string(NameTemplate::defaultPattern), "fr_FR", NamingPolicy { 60, 255 });
-    (void)pipeline.propose(files.front()); // the engines come up before the clock starts
-    const auto start = ContinuousClock::now();
-    for (const auto& file : files) {
-        if (pipeline.propose(file).asProposal())
-            ++proposals;
-    }
-    return static_cast<double>(files.size())
-        / std::chrono::duration<double>(ContinuousClock::now() - start).count();
-}
-
 double secondsSince(ContinuousClock::time_point start)
 {
     return std::chrono::duration<double>(ContinuousClock::now() - start).count();
@@ -89,7 +76,13 @@ int main(int argc, char** argv)
     const std::vector<fs::path> candidates = generate(folderPath);
 
     std::size_t pipelineProposals = 0;
-    const double pipelineRate = inProcessFilesPerSecond(candidates, pipelineProposals);
+    const double pipelineRate = bench::inProcessFilesPerSecond(candidates, pipelineProposals);
+    if (pipelineProposals != candidates.size()) {
+        std::fprintf(stderr, "the in-process pipeline proposed %zu names for %zu files: the rate is void\n",
+            pipelineProposals, candidates.size());
+        fs::remove_all(root);
+        return 1;
+    }
 
     Store store(root / "data" / "lumaro.sqlite");
     Notifications notifications(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent"),

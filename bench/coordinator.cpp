@@ -8,6 +8,7 @@
 // this process. Notifications go nowhere: no bus is reached, so no desktop server's speed
 // is measured. The goal is 200 renames per second or more.
 
+#include "common/InProcessRate.h"
 #include "common/SampleLetters.h"
 #include "files/NamingPipeline.h"
 #include "model/AppModel.h"
@@ -51,19 +52,6 @@ std::vector<fs::path> generate(const fs::path& folder)
     return files;
 }
 
-double inProcessFilesPerSecond(const std::vector<fs::path>& files, int& proposals)
-{
-    const NamingPipeline pipeline(
-        nullptr, std::string(NameTemplate::defaultPattern), "fr_FR", NamingPolicy { 60, 255 });
-    (void)pipeline.propose(files.front()); // the engines come up before the clock starts
-    const auto start = ContinuousClock::now();
-    for (const auto& file : files) {
-        if (pipeline.propose(file).asProposal())
-            ++proposals;
-    }
-    return fileCount / std::chrono::duration<double>(ContinuousClock::now() - start).count();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,8 +60,14 @@ int main(int argc, char** argv)
     const fs::path root
         = fs::temp_directory_path() / ("lumaro-bench-coordinator-" + std::to_string(::getpid()));
 
-    int pipelineProposals = 0;
-    const double pipelineRate = inProcessFilesPerSecond(generate(root / "pipeline"), pipelineProposals);
+    std::size_t pipelineProposals = 0;
+    const double pipelineRate = bench::inProcessFilesPerSecond(generate(root / "pipeline"), pipelineProposals);
+    if (pipelineProposals != static_cast<std::size_t>(fileCount)) {
+        std::fprintf(stderr, "the in-process pipeline proposed %zu names for %d files: the rate is void\n",
+            pipelineProposals, fileCount);
+        fs::remove_all(root);
+        return 1;
+    }
 
     const fs::path watched = root / "Téléchargements";
     const std::vector<fs::path> files = generate(watched);
@@ -122,7 +116,7 @@ int main(int argc, char** argv)
 
     std::printf("coordinator %d files in %.2f s, %.1f renames/s (goal 200), peak memory %.1f MiB\n",
         fileCount, seconds, fileCount / seconds, static_cast<double>(usage.ru_maxrss) / 1024.0);
-    std::printf("pipeline    in-process %.1f files/s over the same files (%d proposals)\n", pipelineRate,
+    std::printf("pipeline    in-process %.1f files/s over the same files (%zu proposals)\n", pipelineRate,
         pipelineProposals);
     std::printf("records done with their file: %d, files renamed: %d\n", done, fileCount - leftUnrenamed);
     if (done != fileCount || leftUnrenamed != 0) {
