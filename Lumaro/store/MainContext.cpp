@@ -9,7 +9,12 @@
 namespace lumaro {
 
 struct MainContext::State {
-    explicit State(const std::filesystem::path& file) : database(file) { }
+    State(const std::filesystem::path& file, const std::function<void(const StoredRecord&)>& onWrite)
+        : database(file)
+        , records(onWrite)
+        , folders(onWrite)
+    {
+    }
 
     StoreDatabase database;
     RecordSet<RenameRecord> records;
@@ -42,7 +47,10 @@ RecordSet<RenameRecord>::Query recordsWhere(std::string where, const std::string
 
 } // namespace
 
-MainContext::MainContext(const std::filesystem::path& databaseFile) : state_(std::make_unique<State>(databaseFile)) { }
+MainContext::MainContext(const std::filesystem::path& databaseFile)
+    : state_(std::make_unique<State>(databaseFile, [this](const StoredRecord& record) { emit recordWritten(record); }))
+{
+}
 
 MainContext::~MainContext() = default;
 
@@ -77,9 +85,8 @@ void MainContext::save()
         // The transaction rolled back and nothing in memory moved: every change stays staged.
         throw StoreError("L'enregistrement a échoué : " + describe(error));
     }
-    state_->records.markSaved(records);
-    state_->folders.markSaved(folders);
-    emit saved(records.touched, folders.touched);
+    const SavedChanges changes { state_->records.markSaved(records), state_->folders.markSaved(folders) };
+    emit saved(changes);
 }
 
 bool MainContext::hasChanges() const

@@ -10,6 +10,7 @@
 
 #include "platform/Uuid.h"
 #include "store/RenameRecord.h"
+#include "store/SavedChanges.h"
 #include "store/WatchedFolder.h"
 
 #include <QObject>
@@ -44,7 +45,9 @@ public:
     bool discardInsert(const std::shared_ptr<WatchedFolder>& record);
 
     // Writes every staged insertion, deletion and field change in one transaction; the change
-    // flags clear only after COMMIT. Nothing to write: nothing happens. Throws StoreError.
+    // flags clear only after COMMIT, and `saved` then tells what was written. Nothing to
+    // write: nothing happens. Its cost is what changed, not the number of records held.
+    // Throws StoreError.
     void save();
     // Whether any record has unsaved changes.
     [[nodiscard]] bool hasChanges() const;
@@ -64,8 +67,10 @@ public:
     void setBusyTimeout(std::chrono::milliseconds timeout);
 
 signals:
-    // A save committed; each flag says whether it wrote records of that type.
-    void saved(bool renameRecords, bool watchedFolders);
+    // A save committed these changes; a failed save reports nothing.
+    void saved(const lumaro::SavedChanges& changes);
+    // A stored field of a saved record took a new value that no save has written yet.
+    void recordWritten(const lumaro::StoredRecord& record);
 
 private:
     struct State;

@@ -7,7 +7,7 @@
 //     auto folder = std::make_shared<WatchedFolder>(url, bookmark);
 //     context.insert(folder);
 //     context.save();                               // throws StoreError
-//     LiveFolders folders(context);                 // refreshed after every save of folders
+//     LiveFolders folders(context);                 // follows every save of folders
 //
 // Only one Store may be open on a file at a time, in this process or another: the second
 // open fails with a StoreError saying that another instance uses the database.

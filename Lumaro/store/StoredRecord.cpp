@@ -19,6 +19,8 @@ std::optional<std::int64_t> StoredRecord::rowID() const
 void StoredRecord::fieldWritten()
 {
     dirty_ = true;
+    if (writes_ != nullptr)
+        writes_->written(*this);
     emit changed();
 }
 

@@ -13,6 +13,18 @@
 
 namespace lumaro {
 
+class StoredRecord;
+
+// What the main context hears of each field write on one of its saved records, so that it
+// knows what changed without looking at every record it holds.
+class RecordWrites {
+public:
+    virtual void written(StoredRecord& record) = 0;
+
+protected:
+    ~RecordWrites() = default;
+};
+
 class StoredRecord : public QObject {
     Q_OBJECT
 
@@ -56,6 +68,8 @@ private:
     State state_ = State::detached;
     bool dirty_ = false;
     std::int64_t rowID_ = 0;
+    // The context's bookkeeping while the record is one of its saved rows; null otherwise.
+    RecordWrites* writes_ = nullptr;
 };
 
 } // namespace lumaro

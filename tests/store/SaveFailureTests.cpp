@@ -74,8 +74,19 @@ TEST_F(SaveFailure, KeepsEveryChangeStagedAndTheNextSaveWritesThem)
     EXPECT_EQ(context_.fetchRecords("done").size(), 2u);
     EXPECT_TRUE(context_.fetchFolders().empty());
 
+    // The save that succeeds reports all that the failed one kept staged.
+    std::vector<SavedChanges> reports;
+    QObject::connect(&context_, &MainContext::saved, [&](const SavedChanges& changes) { reports.push_back(changes); });
     context_.save();
     EXPECT_FALSE(context_.hasChanges());
+    ASSERT_EQ(reports.size(), 1u);
+    const auto& records = reports.front().renameRecords;
+    EXPECT_EQ(records.inserted, std::vector { inserted });
+    EXPECT_EQ(records.updated, std::vector { saved_ });
+    EXPECT_TRUE(records.deleted.empty());
+    const auto& folders = reports.front().watchedFolders;
+    EXPECT_TRUE(folders.inserted.empty() && folders.updated.empty());
+    EXPECT_EQ(folders.deleted, std::vector { gone });
     store_.reset();
     const auto reopened = folder_.open();
     EXPECT_EQ(reopened->mainContext().fetchRecords("done").size(), 2u);

@@ -20,6 +20,13 @@ private:
     TemporaryFolder folder_;
 };
 
+// A store opened in a temporary folder, with its context at hand.
+struct OpenStore {
+    StoreFolder folder;
+    std::unique_ptr<Store> store = folder.open();
+    MainContext& context = store->mainContext();
+};
+
 // A date whose fraction of a second is exact in binary, so it survives the REAL column bit
 // for bit: 2026-03-04 10:20:30.25 UTC plus `seconds`.
 inline std::chrono::system_clock::time_point exactDate(int seconds = 0)
