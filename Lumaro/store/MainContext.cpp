@@ -116,13 +116,13 @@ std::vector<std::shared_ptr<RenameRecord>> MainContext::fetchRecords(std::string
 
 std::vector<std::shared_ptr<RenameRecord>> MainContext::fetchRecordsWithID(const Uuid& id)
 {
-    return fetch(state_->records, state_->database, recordsWhere("upper(id) = ?", id.string(), false,
+    return fetch(state_->records, state_->database, recordsWhere("id = ?", id.string(), false,
         [id](const RenameRecord& r) { return r.id() == id; }));
 }
 
 std::vector<std::shared_ptr<RenameRecord>> MainContext::fetchRecordsInBatch(const Uuid& batchID)
 {
-    return fetch(state_->records, state_->database, recordsWhere("upper(batchID) = ?", batchID.string(), true,
+    return fetch(state_->records, state_->database, recordsWhere("batchID = ?", batchID.string(), true,
         [batchID](const RenameRecord& r) { return r.batchID() == batchID; }));
 }
 

@@ -58,9 +58,9 @@ public:
     [[nodiscard]] std::vector<std::shared_ptr<RenameRecord>> fetchRecords();
     // The records whose statusRaw is exactly `statusRaw`, in no particular order.
     [[nodiscard]] std::vector<std::shared_ptr<RenameRecord>> fetchRecords(std::string_view statusRaw);
-    // The records whose id is `id`, in no particular order.
+    // The records whose id is `id`, in no particular order; found through an index.
     [[nodiscard]] std::vector<std::shared_ptr<RenameRecord>> fetchRecordsWithID(const Uuid& id);
-    // The records of one batch, newest date first.
+    // The records of one batch, newest date first; found through an index.
     [[nodiscard]] std::vector<std::shared_ptr<RenameRecord>> fetchRecordsInBatch(const Uuid& batchID);
 
     // How long a save waits for a database that another connection is writing (2 s unless set).

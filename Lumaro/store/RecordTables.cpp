@@ -69,6 +69,32 @@ void prepareTable(SQLite::Database& connection, const char* table, const std::ve
         throw StoreError(std::string("la table « ") + table + " » n'a pas les colonnes attendues (" + expected(columns) + ").");
 }
 
+void prepareLookups(SQLite::Database& connection, const char* table, const std::vector<const char*>& columns)
+{
+    if (columns.empty())
+        return;
+    const std::string quotedTable = std::string("\"") + table + "\"";
+    std::string indexed;
+    std::string canonical;
+    std::string uncanonical;
+    for (const char* column : columns) {
+        const std::string quoted = std::string("\"") + column + "\"";
+        const std::string upper = "upper(" + quoted + ")";
+        indexed += (indexed.empty() ? "" : ", ") + quoted;
+        canonical += (canonical.empty() ? "" : ", ") + quoted + " = " + upper;
+        uncanonical += (uncanonical.empty() ? "" : " OR ") + quoted + " <> " + upper;
+    }
+    // The rows to bring to the canonical form are found through an index that holds only
+    // them (none, once done), so that this costs nothing at each open however long the
+    // history; building it is a single pass, at the first open of an older file.
+    connection.exec("CREATE INDEX IF NOT EXISTS \"" + std::string(table) + "_uncanonical\" ON " + quotedTable + " ("
+        + indexed + ") WHERE " + uncanonical);
+    connection.exec("UPDATE " + quotedTable + " SET " + canonical + " WHERE " + uncanonical);
+    for (const char* column : columns)
+        connection.exec("CREATE INDEX IF NOT EXISTS \"" + std::string(table) + "_" + column + "\" ON " + quotedTable
+            + " (\"" + column + "\")");
+}
+
 std::string selectSql(const char* table, const std::vector<TableColumn>& columns)
 {
     return "SELECT rowid, " + columnNames(columns, "") + " FROM \"" + table + "\"";

@@ -22,6 +22,12 @@ const std::vector<TableColumn>& RecordTable<RenameRecord>::columns()
     return list;
 }
 
+const std::vector<const char*>& RecordTable<RenameRecord>::lookups()
+{
+    static const std::vector<const char*> list { "id", "batchID" };
+    return list;
+}
+
 void RecordTable<RenameRecord>::bind(SQLite::Statement& statement, const RenameRecord::Fields& fields)
 {
     column::bindUuid(statement, 1, fields.id);

@@ -58,6 +58,8 @@ void prepare(SQLite::Database& connection)
     connection.exec("PRAGMA foreign_keys=OFF");
     prepareTable(connection, RecordTable<RenameRecord>::name, RecordTable<RenameRecord>::columns());
     prepareTable(connection, RecordTable<WatchedFolder>::name, RecordTable<WatchedFolder>::columns());
+    prepareLookups(connection, RecordTable<RenameRecord>::name, RecordTable<RenameRecord>::lookups());
+    prepareLookups(connection, RecordTable<WatchedFolder>::name, RecordTable<WatchedFolder>::lookups());
 }
 
 } // namespace

@@ -15,6 +15,13 @@ const std::vector<TableColumn>& RecordTable<WatchedFolder>::columns()
     return list;
 }
 
+const std::vector<const char*>& RecordTable<WatchedFolder>::lookups()
+{
+    // Folders are always fetched all together.
+    static const std::vector<const char*> none;
+    return none;
+}
+
 void RecordTable<WatchedFolder>::bind(SQLite::Statement& statement, const WatchedFolder::Fields& fields)
 {
     // An empty bookmark is still a (zero-length) BLOB: SQLite binds a null pointer as NULL.
