@@ -22,9 +22,13 @@ HistoryTableModel::HistoryTableModel(LiveRecords& records, QObject* parent)
     // Day, short month, hour and minute, in the locale's order and hour cycle; made once, as
     // finding the pattern is far slower than using it.
     , datePattern_(text::bestPattern("dMMMjmm", locale_))
+    , matched_(records.records().size(), 1)
+    , shown_(records.records())
 {
-    connect(&records_, &LiveRecords::changed, this, &HistoryTableModel::refilter);
-    refilter();
+    connect(&records_, &LiveRecords::inserted, this, &HistoryTableModel::recordsInserted);
+    connect(&records_, &LiveRecords::removed, this, &HistoryTableModel::recordsRemoved);
+    connect(&records_, &LiveRecords::moved, this, &HistoryTableModel::recordMoved);
+    connect(&records_, &LiveRecords::updated, this, &HistoryTableModel::recordsUpdated);
 }
 
 void HistoryTableModel::setSearch(const QString& search)
@@ -32,7 +36,11 @@ void HistoryTableModel::setSearch(const QString& search)
     if (search == search_)
         return;
     search_ = search;
-    refilter();
+    const auto& records = records_.records();
+    std::vector<char> wanted(records.size());
+    for (std::size_t row = 0; row < records.size(); ++row)
+        wanted[row] = matches(*records[row], search_) ? 1 : 0;
+    showOnly(wanted);
 }
 
 bool HistoryTableModel::matches(const RenameRecord& record, const QString& search)
@@ -43,36 +51,130 @@ bool HistoryTableModel::matches(const RenameRecord& record, const QString& searc
         || QString::fromStdString(record.originalName()).contains(search, Qt::CaseInsensitive);
 }
 
-void HistoryTableModel::refilter()
+int HistoryTableModel::shownBefore(int row) const
 {
-    beginResetModel();
-    for (const auto& record : shown_)
-        record->disconnect(this);
-    shown_.clear();
-    for (const auto& record : records_.records())
-        if (matches(*record, search_))
-            shown_.push_back(record);
-    // A record changed in place (an undo, say) redraws its row.
-    for (const auto& record : shown_)
-        connect(record.get(), &StoredRecord::changed, this, [this, id = record->id()] {
-            const int row = rowOf(id);
-            if (row >= 0)
-                emit dataChanged(index(row, 0), index(row, columnCount_ - 1));
-        });
-    endResetModel();
+    return static_cast<int>(std::count(matched_.begin(), matched_.begin() + row, 1));
+}
+
+void HistoryTableModel::recordsInserted(int first, int count)
+{
+    const auto& records = records_.records();
+    std::vector<std::shared_ptr<RenameRecord>> joining;
+    std::vector<char> flags;
+    for (int row = first; row < first + count; ++row) {
+        const auto& record = records[static_cast<std::size_t>(row)];
+        flags.push_back(matches(*record, search_) ? 1 : 0);
+        if (flags.back() != 0)
+            joining.push_back(record);
+    }
+    const int at = shownBefore(first);
+    matched_.insert(matched_.begin() + first, flags.begin(), flags.end());
+    if (joining.empty())
+        return;
+    beginInsertRows({}, at, at + static_cast<int>(joining.size()) - 1);
+    shown_.insert(shown_.begin() + at, joining.begin(), joining.end());
+    endInsertRows();
+}
+
+void HistoryTableModel::recordsRemoved(int first, int count)
+{
+    const int at = shownBefore(first);
+    const int leaving = static_cast<int>(std::count(matched_.begin() + first, matched_.begin() + first + count, 1));
+    matched_.erase(matched_.begin() + first, matched_.begin() + first + count);
+    if (leaving == 0)
+        return;
+    beginRemoveRows({}, at, at + leaving - 1);
+    shown_.erase(shown_.begin() + at, shown_.begin() + at + leaving);
+    endRemoveRows();
+}
+
+void HistoryTableModel::recordMoved(int from, int to)
+{
+    const char shown = matched_[static_cast<std::size_t>(from)];
+    const int source = shownBefore(from);
+    matched_.erase(matched_.begin() + from);
+    matched_.insert(matched_.begin() + to, shown);
+    const int target = shownBefore(to);
+    if (shown == 0 || source == target)
+        return;
+    // Qt names the destination as a row of the table before the move.
+    beginMoveRows({}, source, source, {}, target > source ? target + 1 : target);
+    const auto record = shown_[static_cast<std::size_t>(source)];
+    shown_.erase(shown_.begin() + source);
+    shown_.insert(shown_.begin() + target, record);
+    endMoveRows();
+}
+
+void HistoryTableModel::recordsUpdated(int first, int count)
+{
+    const auto& records = records_.records();
+    for (int row = first; row < first + count; ++row) {
+        const auto& record = records[static_cast<std::size_t>(row)];
+        const bool was = matched_[static_cast<std::size_t>(row)] != 0;
+        const bool now = matches(*record, search_);
+        const int at = shownBefore(row);
+        matched_[static_cast<std::size_t>(row)] = now ? 1 : 0;
+        if (was && now) {
+            emit dataChanged(index(at, 0), index(at, columnCount_ - 1));
+        } else if (was) {
+            beginRemoveRows({}, at, at);
+            shown_.erase(shown_.begin() + at);
+            endRemoveRows();
+        } else if (now) {
+            beginInsertRows({}, at, at);
+            shown_.insert(shown_.begin() + at, record);
+            endInsertRows();
+        }
+    }
+}
+
+void HistoryTableModel::showOnly(const std::vector<char>& wanted)
+{
+    const auto& records = records_.records();
+    const int count = static_cast<int>(records.size());
+    int at = 0; // the table row of the query row being looked at
+    int row = 0;
+    while (row < count) {
+        const bool was = matched_[static_cast<std::size_t>(row)] != 0;
+        if (was == (wanted[static_cast<std::size_t>(row)] != 0)) {
+            at += was ? 1 : 0;
+            ++row;
+            continue;
+        }
+        // The longest run from here that leaves the table (or joins it) in one block: it goes
+        // on over rows hidden before and after, and stops at a row that stays or does the other.
+        const std::vector<char>& blocking = was ? wanted : matched_;
+        const std::vector<char>& moving = was ? matched_ : wanted;
+        int end = row;
+        std::vector<std::shared_ptr<RenameRecord>> joining;
+        int changing = 0;
+        while (end < count && blocking[static_cast<std::size_t>(end)] == 0) {
+            if (moving[static_cast<std::size_t>(end)] != 0) {
+                ++changing;
+                if (!was)
+                    joining.push_back(records[static_cast<std::size_t>(end)]);
+            }
+            ++end;
+        }
+        if (was) {
+            beginRemoveRows({}, at, at + changing - 1);
+            shown_.erase(shown_.begin() + at, shown_.begin() + at + changing);
+            endRemoveRows();
+        } else {
+            beginInsertRows({}, at, at + changing - 1);
+            shown_.insert(shown_.begin() + at, joining.begin(), joining.end());
+            endInsertRows();
+            at += changing;
+        }
+        std::copy(wanted.begin() + row, wanted.begin() + end, matched_.begin() + row);
+        row = end;
+    }
 }
 
 std::shared_ptr<RenameRecord> HistoryTableModel::record(int row) const
 {
     return row >= 0 && row < static_cast<int>(shown_.size()) ? shown_[static_cast<std::size_t>(row)]
                                                              : nullptr;
-}
-
-int HistoryTableModel::rowOf(const Uuid& id) const
-{
-    const auto found
-        = std::find_if(shown_.begin(), shown_.end(), [&](const auto& record) { return record->id() == id; });
-    return found == shown_.end() ? -1 : static_cast<int>(found - shown_.begin());
 }
 
 QString HistoryTableModel::statusText(const RenameRecord& record)

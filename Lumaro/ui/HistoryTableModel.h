@@ -2,7 +2,9 @@
 // new or first name contains the search text (letter case ignored, accents not; the text as
 // typed, spaces included). Five columns: date, new name (struck through once undone), first
 // name, state (orange for a failure, its message as tooltip) and confidence. The table
-// follows the live query and each record's own changes.
+// follows the live query's ranged changes with ranged changes of its own, and a new search
+// inserts and removes the rows it shows and hides, so views keep their selection and their
+// place; nothing is reset and nothing is kept per row but the search's verdict.
 #pragma once
 
 #include "store/RenameRecord.h"
@@ -37,10 +39,7 @@ public:
 
     void setSearch(const QString& search);
     [[nodiscard]] const QString& search() const { return search_; }
-    // The records shown, in the query's order.
-    [[nodiscard]] const std::vector<std::shared_ptr<RenameRecord>>& shown() const { return shown_; }
     [[nodiscard]] std::shared_ptr<RenameRecord> record(int row) const;
-    [[nodiscard]] int rowOf(const Uuid& id) const;
     // Whether a record stays under the search text.
     [[nodiscard]] static bool matches(const RenameRecord& record, const QString& search);
     // The state's label: "En cours", "Automatique", "Accepté", "Échec" or "Annulé".
@@ -52,13 +51,22 @@ public:
     [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    void refilter();
+    void recordsInserted(int first, int count);
+    void recordsRemoved(int first, int count);
+    void recordMoved(int from, int to);
+    void recordsUpdated(int first, int count);
+    // Shows exactly the rows of the query that `wanted` marks.
+    void showOnly(const std::vector<char>& wanted);
+    // How many rows of the query before `row` are shown: the table row of that query row.
+    [[nodiscard]] int shownBefore(int row) const;
     [[nodiscard]] QVariant display(const RenameRecord& record, int column) const;
 
     LiveRecords& records_;
     const std::string locale_;
     const std::string datePattern_;
     QString search_;
+    // For each row of the query, whether the search shows it; the records shown, in order.
+    std::vector<char> matched_;
     std::vector<std::shared_ptr<RenameRecord>> shown_;
 };
 

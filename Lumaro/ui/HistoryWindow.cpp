@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
+#include <unordered_set>
 
 namespace lumaro::ui {
 
@@ -37,7 +39,7 @@ HistoryWindow::HistoryWindow(AppModel& model, LiveRecords& records, QWidget* par
     search_->setObjectName(QStringLiteral("historySearch"));
     search_->setPlaceholderText(localized("Rechercher"));
     search_->setClearButtonEnabled(true);
-    connect(search_, &QLineEdit::textChanged, table_, &HistoryTableModel::setSearch);
+    connect(search_, &QLineEdit::textChanged, this, &HistoryWindow::search);
     column->addWidget(search_);
     buildTable();
     column->addWidget(view_, 1);
@@ -94,28 +96,40 @@ void HistoryWindow::buildTable()
     view_->setColumnWidth(HistoryTableModel::statusColumn, 90);
     // Room for the column's title as well as its figures.
     view_->setColumnWidth(HistoryTableModel::confidenceColumn, 76);
+    // The table changes by ranges and never resets, so the selection model keeps what the
+    // user selected through saves by itself.
     connect(view_, &QTableView::customContextMenuRequested, this, &HistoryWindow::showContextMenu);
-    // Rows are identified by their record, so a refetch keeps what the user selected.
-    connect(table_, &QAbstractItemModel::modelAboutToBeReset, this, &HistoryWindow::rememberSelection);
-    connect(table_, &QAbstractItemModel::modelReset, this, &HistoryWindow::restoreSelection);
 }
 
-void HistoryWindow::rememberSelection()
+void HistoryWindow::search(const QString& text)
 {
-    selectedIDs_.clear();
-    for (const QModelIndex& index : view_->selectionModel()->selectedRows())
-        if (const auto record = table_->record(index.row()))
-            selectedIDs_.push_back(record->id().string());
-}
-
-void HistoryWindow::restoreSelection()
-{
-    QItemSelection selection;
-    for (int row = 0; row < table_->rowCount(); ++row)
-        if (std::find(selectedIDs_.begin(), selectedIDs_.end(), table_->record(row)->id().string())
-            != selectedIDs_.end())
-            selection.select(table_->index(row, 0), table_->index(row, HistoryTableModel::columnCount_ - 1));
-    view_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    QItemSelectionModel* selection = view_->selectionModel();
+    if (text == table_->search() || !selection->hasSelection()) {
+        table_->setSearch(text);
+        return;
+    }
+    // Each block of rows the search hides would split the selection, at a cost that grows with
+    // the blocks times the ranges: the selected records are set aside and selected again, in
+    // whole blocks, once the table shows what the search keeps.
+    std::unordered_set<const RenameRecord*> selected;
+    for (const QItemSelectionRange& range : selection->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            selected.insert(table_->record(row).get());
+    selection->clearSelection();
+    table_->setSearch(text);
+    QItemSelection kept;
+    const int last = HistoryTableModel::columnCount_ - 1;
+    for (int row = 0, rows = table_->rowCount(); row < rows;) {
+        if (!selected.contains(table_->record(row).get())) {
+            ++row;
+            continue;
+        }
+        const int first = row;
+        while (row < rows && selected.contains(table_->record(row).get()))
+            ++row;
+        kept.append(QItemSelectionRange(table_->index(first, 0), table_->index(row - 1, last)));
+    }
+    selection->select(kept, QItemSelectionModel::Select);
 }
 
 void HistoryWindow::showEmptyState()
@@ -137,18 +151,18 @@ std::vector<std::shared_ptr<RenameRecord>> HistoryWindow::targetedAt(const QPoin
     const QModelIndex clicked = view_->indexAt(position);
     if (!clicked.isValid())
         return {};
-    std::vector<std::string> ids;
+    std::set<Uuid> ids;
     const QItemSelectionModel* selection = view_->selectionModel();
     if (selection->isRowSelected(clicked.row(), {})) {
         for (const QModelIndex& index : selection->selectedRows())
-            ids.push_back(table_->record(index.row())->id().string());
+            ids.insert(table_->record(index.row())->id());
     } else {
-        ids.push_back(table_->record(clicked.row())->id().string());
+        ids.insert(table_->record(clicked.row())->id());
     }
     // Taken from the whole query, in its order, whatever the search shows.
     std::vector<std::shared_ptr<RenameRecord>> targeted;
     for (const auto& record : records_.records())
-        if (std::find(ids.begin(), ids.end(), record->id().string()) != ids.end())
+        if (ids.contains(record->id()))
             targeted.push_back(record);
     return targeted;
 }

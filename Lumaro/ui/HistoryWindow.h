@@ -49,8 +49,8 @@ protected:
 private:
     void buildTable();
     void showContextMenu(const QPoint& position);
-    void rememberSelection();
-    void restoreSelection();
+    // Shows the records the search text keeps; those of them that were selected stay so.
+    void search(const QString& text);
     void showEmptyState();
 
     AppModel& model_;
@@ -59,7 +59,6 @@ private:
     QLineEdit* search_ = nullptr;
     QTableView* view_ = nullptr;
     QWidget* empty_ = nullptr;
-    std::vector<std::string> selectedIDs_;
 };
 
 } // namespace lumaro::ui

@@ -10,10 +10,13 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 namespace lumaro::testing {
 namespace {
@@ -81,6 +84,20 @@ protected:
         for (int row : rows)
             table().selectionModel()->select(
                 table().model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    [[nodiscard]] std::vector<std::string> selectedNames()
+    {
+        std::vector<std::string> names;
+        for (const QModelIndex& index : table().selectionModel()->selectedRows())
+            names.push_back(cell(index.row(), Column::newNameColumn).toStdString());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void search(const char* text)
+    {
+        auto* field = child<QLineEdit>(*window, "historySearch");
+        field->clear();
+        typeText(field, QString::fromUtf8(text));
     }
 
     std::unique_ptr<LiveRecords> records;
@@ -231,6 +248,131 @@ TEST_F(HistoryWindowTest, UndoAndRevealActOnlyOnTheDoneRecordOfTheSelection)
     EXPECT_EQ(cell(0, Column::statusColumn), QStringLiteral("Annulé"));
     // The actions leave the selection as it was.
     EXPECT_EQ(table().selectionModel()->selectedRows().size(), 3);
+}
+
+// What the table tells its views, one line per signal; a signal repeated at once counts once.
+class TableLog {
+public:
+    explicit TableLog(QAbstractItemModel& model)
+    {
+        QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, [this] { add("reset"); });
+        QObject::connect(&model, &QAbstractItemModel::layoutAboutToBeChanged, [this] { add("layout"); });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+            [this](const QModelIndex&, int first, int last) { add("inserted", first, last); });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+            [this](const QModelIndex&, int first, int last) { add("removed", first, last); });
+        QObject::connect(&model, &QAbstractItemModel::rowsMoved,
+            [this](const QModelIndex&, int first, int, const QModelIndex&, int to) { add("moved", first, to); });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, [this](const QModelIndex& from, const QModelIndex& to) {
+            add("changed", from.row(), to.row());
+        });
+    }
+
+    std::vector<std::string> take() { return std::exchange(lines_, {}); }
+
+private:
+    void add(const char* kind, int first = -1, int last = -1)
+    {
+        std::string line = kind;
+        if (first >= 0)
+            line += " " + std::to_string(first) + "-" + std::to_string(last);
+        if (lines_.empty() || lines_.back() != line)
+            lines_.push_back(line);
+    }
+
+    std::vector<std::string> lines_;
+};
+
+TEST_F(HistoryWindowTest, SavesAndSearchesChangeRowsByRangesWithoutAReset)
+{
+    const auto oldest = record("Relevé bancaire.pdf", "done", 30);
+    const auto middle = record("Facture EDF.pdf", "done", 20);
+    const auto newest = record("Devis cuisine.pdf", "done", 10);
+    open();
+    TableLog log(*table().model());
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> told;
+        std::vector<std::string> shown;
+    };
+    const Step steps[] = {
+        { "a new rename arrives", [&] { record("Bail.pdf", "done", 0); }, { "inserted 0-0" },
+            { "Bail.pdf", "Devis cuisine.pdf", "Facture EDF.pdf", "Relevé bancaire.pdf" } },
+        { "a rename is undone",
+            [&] {
+                middle->setStatus(RenameRecord::Status::undone);
+                coordinator.context().save();
+            },
+            { "changed 2-2" }, { "Bail.pdf", "Devis cuisine.pdf", "Facture EDF.pdf", "Relevé bancaire.pdf" } },
+        { "a record goes",
+            [&] {
+                coordinator.context().remove(newest);
+                coordinator.context().save();
+            },
+            { "removed 1-1" }, { "Bail.pdf", "Facture EDF.pdf", "Relevé bancaire.pdf" } },
+        { "a record becomes the oldest",
+            [&] {
+                middle->setDate(oldest->date() - std::chrono::minutes(1));
+                coordinator.context().save();
+            },
+            { "changed 1-1", "moved 1-3", "changed 2-2" }, { "Bail.pdf", "Relevé bancaire.pdf", "Facture EDF.pdf" } },
+        // Typed key by key: "R" hides the name without an r, "Rel" the one that had "re".
+        { "a search hides rows", [&] { search("Relevé"); }, { "removed 0-0", "removed 1-1" }, { "Relevé bancaire.pdf" } },
+        { "a rename the search does not keep", [&] { record("Devis toiture.pdf", "done", 0); }, {},
+            { "Relevé bancaire.pdf" } },
+        { "a rename the search keeps", [&] { record("Relevé d'épargne.pdf", "done", 0); }, { "inserted 0-0" },
+            { "Relevé d'épargne.pdf", "Relevé bancaire.pdf" } },
+        { "a record renamed into the search",
+            [&] {
+                middle->setNewName("Relevé EDF.pdf");
+                coordinator.context().save();
+            },
+            { "inserted 2-2", "changed 2-2" }, { "Relevé d'épargne.pdf", "Relevé bancaire.pdf", "Relevé EDF.pdf" } },
+        { "the search erased", [&] { search(""); }, { "inserted 1-2" },
+            { "Relevé d'épargne.pdf", "Devis toiture.pdf", "Bail.pdf", "Relevé bancaire.pdf", "Relevé EDF.pdf" } },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(log.take(), step.told);
+        EXPECT_EQ(shownNames(), step.shown);
+    }
+}
+
+TEST_F(HistoryWindowTest, TheSelectionStaysWithItsRecordsThroughSavesAndSearches)
+{
+    const auto first = record("Facture EDF.pdf", "done", 50);
+    record("Relevé bancaire.pdf", "done", 40);
+    record("Devis cuisine.pdf", "done", 30);
+    record("Facture gaz.pdf", "done", 20);
+    open();
+    ASSERT_EQ(shownNames(), (std::vector<std::string> { "Facture gaz.pdf", "Devis cuisine.pdf", "Relevé bancaire.pdf",
+                                "Facture EDF.pdf" }));
+    select({ 1, 3 });
+    const std::vector<std::string> chosen { "Devis cuisine.pdf", "Facture EDF.pdf" };
+
+    record("Bail.pdf", "done", 0);
+    EXPECT_EQ(selectedNames(), chosen) << "a new row is not selected and moves the others down";
+    first->setStatus(RenameRecord::Status::undone);
+    coordinator.context().save();
+    EXPECT_EQ(selectedNames(), chosen);
+    search("Facture");
+    EXPECT_EQ(selectedNames(), std::vector<std::string> { "Facture EDF.pdf" });
+    search("");
+    EXPECT_EQ(selectedNames(), std::vector<std::string> { "Facture EDF.pdf" }) << "a row the search hid comes back unselected";
+
+    table().selectAll();
+    const auto rows = static_cast<std::size_t>(table().model()->rowCount());
+    record("Relevé d'épargne.pdf", "done", 0);
+    EXPECT_EQ(selectedNames().size(), rows) << "every row stays selected through a save";
+    EXPECT_FALSE(table().selectionModel()->isRowSelected(0, {}));
+    const std::vector<std::string> invoices { "Facture EDF.pdf", "Facture gaz.pdf" };
+    search("Factu");
+    EXPECT_EQ(selectedNames(), invoices);
+    search("");
+    EXPECT_EQ(selectedNames(), invoices);
+    EXPECT_EQ(table().model()->rowCount(), 6);
 }
 
 } // namespace
