@@ -72,7 +72,8 @@ bool render(const lumaro::screens::ScreenState& state, const std::filesystem::pa
     state.apply(ground.model, ground.folder);
 
     lumaro::LiveRecords records(ground.store.mainContext());
-    lumaro::ui::MenuWindow window(ground.model, records);
+    lumaro::LiveFolders folders(ground.store.mainContext());
+    lumaro::ui::MenuWindow window(ground.model, records, folders);
     window.refresh();
     if (state.editing && !ground.model.pending().empty())
         if (auto* row = window.pendingRow(ground.model.pending().front().id()))

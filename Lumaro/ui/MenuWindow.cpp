@@ -26,10 +26,11 @@ namespace lumaro::ui {
 using Styles::ColourRole;
 using Styles::FontRole;
 
-MenuWindow::MenuWindow(AppModel& model, LiveRecords& records, QWidget* parent)
+MenuWindow::MenuWindow(AppModel& model, LiveRecords& records, LiveFolders& folders, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , records_(records)
+    , folders_(folders)
 {
     setObjectName(QStringLiteral("menuWindow"));
     setWindowTitle(QStringLiteral("Lumaro"));
@@ -118,12 +119,14 @@ void MenuWindow::connectModel()
     connect(&model_, &AppModel::lastErrorChanged, this, redraw);
     connect(&model_, &AppModel::pausedChanged, this, redraw);
     connect(&records_, &LiveRecords::changed, this, redraw);
+    // A folder added anywhere (the welcome window, the settings) changes the header and the
+    // empty state's line.
+    connect(&folders_, &LiveFolders::changed, this, redraw);
 }
 
 void MenuWindow::refresh()
 {
-    // The folder list is read afresh at each drawing, as it is not observable.
-    const bool hasFolders = !model_.fetchFolders().empty();
+    const bool hasFolders = !folders_.folders().empty();
     header_->refresh(model_, hasFolders);
 
     banner_->setVisible(model_.lastError().has_value());

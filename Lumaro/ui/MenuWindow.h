@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace lumaro {
 class AppModel;
+class LiveFolders;
 class LiveRecords;
 class Uuid;
 }
@@ -35,7 +36,7 @@ class MenuWindow : public QWidget {
 public:
     static constexpr int fixedWidth = 360;
 
-    MenuWindow(AppModel& model, LiveRecords& records, QWidget* parent = nullptr);
+    MenuWindow(AppModel& model, LiveRecords& records, LiveFolders& folders, QWidget* parent = nullptr);
 
     // Draws everything again from the coordinator and the history.
     void refresh();
@@ -57,6 +58,7 @@ private:
 
     AppModel& model_;
     LiveRecords& records_;
+    LiveFolders& folders_;
     QVBoxLayout* column_ = nullptr;
     MenuHeader* header_ = nullptr;
     ErrorBanner* banner_ = nullptr;

@@ -26,7 +26,7 @@ Scenes::Scenes(AppModel& model, FileManager& fileManager, QObject* parent)
     , records_(std::make_unique<LiveRecords>(model.context()))
     , folders_(std::make_unique<LiveFolders>(model.context()))
     , autostart_(std::make_unique<Autostart>())
-    , menu_(std::make_unique<MenuWindow>(model, *records_))
+    , menu_(std::make_unique<MenuWindow>(model, *records_, *folders_))
 {
     menu_->setWindowIcon(Icons::applicationIcon());
     if (QSystemTrayIcon::isSystemTrayAvailable()) {

@@ -24,10 +24,12 @@ namespace {
 struct OpenMenu {
     explicit OpenMenu(Coordinator& coordinator)
         : records(coordinator.context())
-        , window(coordinator.model(), records)
+        , folders(coordinator.context())
+        , window(coordinator.model(), records, folders)
     {
     }
     LiveRecords records;
+    LiveFolders folders;
     ui::MenuWindow window;
 };
 
@@ -88,11 +90,16 @@ TEST_F(MenuWindowTest, EmptyStateSaysWhetherAFolderIsWatched)
     auto* empty = child<QLabel>(menu.window, "emptyState");
     EXPECT_TRUE(shown(empty));
     EXPECT_EQ(empty->text(), QStringLiteral("Aucun dossier surveillé."));
-    coordinator.addFolder("Téléchargements");
-    menu.window.refresh();
+    // Added as the welcome window adds it: the open window hears of it by itself.
+    const auto added = coordinator.root() / "Téléchargements";
+    std::filesystem::create_directories(added);
+    coordinator.model().addFolder(added);
     EXPECT_EQ(empty->text(), QStringLiteral("Les nouveaux fichiers seront renommés ici."));
+    EXPECT_FALSE(shown(child(menu.window, "addFolderButton")));
     EXPECT_FALSE(shown(child(menu.window, "pendingSection")));
     EXPECT_FALSE(shown(child(menu.window, "recentSection")));
+    coordinator.model().removeFolder(menu.folders.folders().front());
+    EXPECT_EQ(empty->text(), QStringLiteral("Aucun dossier surveillé."));
 }
 
 TEST_F(MenuWindowTest, PendingSectionOffersIgnoreAllFromTwoProposals)

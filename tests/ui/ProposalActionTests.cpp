@@ -26,7 +26,8 @@ protected:
         watched = coordinator.addFolder("Téléchargements");
         folder = watched->path();
         records = std::make_unique<LiveRecords>(coordinator.context());
-        window = std::make_unique<ui::MenuWindow>(coordinator.model(), *records);
+        folders = std::make_unique<LiveFolders>(coordinator.context());
+        window = std::make_unique<ui::MenuWindow>(coordinator.model(), *records, *folders);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -48,6 +49,7 @@ protected:
     std::shared_ptr<WatchedFolder> watched;
     fs::path folder;
     std::unique_ptr<LiveRecords> records;
+    std::unique_ptr<LiveFolders> folders;
     std::unique_ptr<ui::MenuWindow> window;
 };
 

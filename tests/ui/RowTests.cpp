@@ -37,7 +37,8 @@ protected:
         other = proposal("IMG_4821.jpg", "Ticket de caisse");
         coordinator.model().setPending({ item, other });
         records = std::make_unique<LiveRecords>(coordinator.context());
-        window = std::make_unique<ui::MenuWindow>(coordinator.model(), *records);
+        folders = std::make_unique<LiveFolders>(coordinator.context());
+        window = std::make_unique<ui::MenuWindow>(coordinator.model(), *records, *folders);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         row = window->pendingRow(item.id());
@@ -49,6 +50,7 @@ protected:
     PendingProposal item;
     PendingProposal other;
     std::unique_ptr<LiveRecords> records;
+    std::unique_ptr<LiveFolders> folders;
     std::unique_ptr<ui::MenuWindow> window;
     ui::PendingRow* row = nullptr;
 };
@@ -198,7 +200,8 @@ TEST_F(RecordRowTest, UndoFromTheRecentListGivesTheFileItsFirstNameBack)
     const auto outcome = coordinator.model().commitRename(proposalFor(file, "Relevé bancaire"), "Relevé bancaire", false);
     ASSERT_EQ(outcome.kind, AppModel::CommitOutcome::Kind::committed);
     LiveRecords records(coordinator.context());
-    ui::MenuWindow window(coordinator.model(), records);
+    LiveFolders folders(coordinator.context());
+    ui::MenuWindow window(coordinator.model(), records, folders);
     auto rows = window.findChildren<ui::RecordRow*>("recordRow");
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(child<ui::ElidedLabel>(*rows.front(), "recordName")->text(), QStringLiteral("Relevé bancaire.pdf"));
