@@ -166,6 +166,9 @@ std::vector<WindowScreen> windowScreens()
             },
             noAdjust },
         { "history-empty", Window::history, [](ScreenModel&, const auto&) {}, noAdjust },
+        // As it opens: the focus in the table, the placeholder clear of the field's frame.
+        { "history-opened", Window::history, [](ScreenModel& model, const auto& folder) { addRecords(model, folder); },
+            noAdjust },
         { "history-records", Window::history,
             [](ScreenModel& model, const auto& folder) { addRecords(model, folder); },
             [](QWidget& window) {

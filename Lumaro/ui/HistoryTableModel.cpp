@@ -243,8 +243,8 @@ QVariant HistoryTableModel::data(const QModelIndex& index, int role) const
             struck.setStrikeOut(true);
             return struck;
         }
-        if (index.column() == confidenceColumn)
-            return QFont(QStringLiteral("monospace"), QApplication::font().pointSize());
+        // Other cells, the confidence's too, have the interface font, whose figures line up; a
+        // monospace one draws the locale's no-break space before "%" as wide as a digit.
         return {};
     case Qt::ToolTipRole:
         if (index.column() == statusColumn)

@@ -33,16 +33,21 @@ HistoryWindow::HistoryWindow(AppModel& model, LiveRecords& records, QWidget* par
 {
     setObjectName(QStringLiteral("historyWindow"));
     setWindowTitle(localized("Historique"));
-    resize(640, 420);
+    // Room for typical names in full: a date, a title of a few words and the first name.
+    resize(900, 460);
     auto* column = new QVBoxLayout(this);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("historySearch"));
     search_->setPlaceholderText(localized("Rechercher"));
     search_->setClearButtonEnabled(true);
+    // The placeholder and the text keep clear of the field's frame.
+    search_->setTextMargins(4, 0, 4, 0);
     connect(search_, &QLineEdit::textChanged, this, &HistoryWindow::search);
     column->addWidget(search_);
     buildTable();
     column->addWidget(view_, 1);
+    // The eye goes to the rows first; the search is one click or Tab away.
+    view_->setFocus(Qt::OtherFocusReason);
 
     empty_ = new QWidget(view_->viewport());
     empty_->setObjectName(QStringLiteral("historyEmpty"));
@@ -87,12 +92,14 @@ void HistoryWindow::buildTable()
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
     header->setSectionResizeMode(HistoryTableModel::dateColumn, QHeaderView::Interactive);
+    // The name the file has now is what the user looks for: it takes the room that is left.
     header->setSectionResizeMode(HistoryTableModel::newNameColumn, QHeaderView::Stretch);
-    header->setSectionResizeMode(HistoryTableModel::originalNameColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(HistoryTableModel::originalNameColumn, QHeaderView::Interactive);
     header->setSectionResizeMode(HistoryTableModel::statusColumn, QHeaderView::Interactive);
     header->setSectionResizeMode(HistoryTableModel::confidenceColumn, QHeaderView::Fixed);
     header->setMinimumSectionSize(60);
     view_->setColumnWidth(HistoryTableModel::dateColumn, 110);
+    view_->setColumnWidth(HistoryTableModel::originalNameColumn, 200);
     view_->setColumnWidth(HistoryTableModel::statusColumn, 90);
     // Room for the column's title as well as its figures.
     view_->setColumnWidth(HistoryTableModel::confidenceColumn, 76);

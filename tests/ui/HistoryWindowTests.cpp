@@ -8,9 +8,12 @@
 #include "ui/HistoryWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -179,6 +182,25 @@ TEST_F(HistoryWindowTest, CellsShowStatusStrikeThroughColoursAndPercent)
         EXPECT_EQ(at(Column::originalNameColumn).data().toString(), QStringLiteral("avant-Facture.pdf"));
     }
     EXPECT_EQ(text::formatPercent(0.999), text::formatPercent(1.0));
+}
+
+TEST_F(HistoryWindowTest, OpensWithTheFocusInTheTableAndTypicalNamesInFull)
+{
+    record("2024-03-10 Attestation assurance habitation.pdf", "done", 2)->setConfidence(0.85);
+    coordinator.context().save();
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), &table()) << "the focus is not a ring on the search field";
+
+    const QString name = cell(0, Column::newNameColumn);
+    const int needed = table().fontMetrics().horizontalAdvance(name) + 2 * table().style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+    EXPECT_GE(table().columnWidth(Column::newNameColumn), needed) << "the new name is cut at the default size";
+    EXPECT_GT(table().columnWidth(Column::newNameColumn), table().columnWidth(Column::originalNameColumn));
+
+    // A monospace font draws the no-break space of "85 %" as wide as a digit.
+    const QVariant font = table().model()->index(0, Column::confidenceColumn).data(Qt::FontRole);
+    EXPECT_FALSE(QFontInfo(font.isValid() ? font.value<QFont>() : table().font()).fixedPitch());
 }
 
 TEST_F(HistoryWindowTest, EmptyHistoryOverlayGoesWithTheFirstRecord)
