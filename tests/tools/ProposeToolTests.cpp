@@ -30,11 +30,23 @@ namespace lumaro {
 namespace {
 
 // The tool reads the application's settings: every run here sees a settings folder of the
-// test's own, never the user's.
+// test's own, never the user's, whose model server is one that nothing answers (the discard
+// port), so that no model server running on the machine gives the titles.
 class PrivateSettingsFolder : public ::testing::Environment {
 public:
-    void SetUp() override { ::setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1); }
+    void SetUp() override
+    {
+        ::setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1);
+        writeSettings(noModelServer);
+    }
     [[nodiscard]] static std::filesystem::path settingsFile() { return instance->folder_ / "lumaro" / "lumaro.ini"; }
+    static void writeSettings(const std::string& text)
+    {
+        std::filesystem::create_directories(settingsFile().parent_path());
+        std::ofstream(settingsFile()) << text;
+    }
+
+    static constexpr const char* noModelServer = "[General]\nmodelEndpoint=http://127.0.0.1:9/v1\n";
 
     static PrivateSettingsFolder* instance;
 
@@ -191,11 +203,9 @@ TEST(ProposeTool, ExitsWithZeroWhenEveryFileWasRead)
     const Json& proposal = first["proposal"];
     EXPECT_EQ(proposal["baseName"].get<std::string>(), proposal["title"].get<std::string>() + " (message)");
 
-    // Under the default pattern this name is already the proposal, unless a model is answering.
+    // Under the default pattern this name is already the proposal.
     const ToolRun again = runTool({ "--json", same.string() });
     const Json second = json::parse(again.lines().at(0));
-    if (second.contains("proposal") && second["proposal"]["source"] == "model")
-        GTEST_SKIP() << "a local model server gave its own title";
     ASSERT_TRUE(second.contains("nothing")) << again.output;
     EXPECT_EQ(second["nothing"]["reason"], "Nom identique");
     EXPECT_EQ(second["nothing"]["summary"]["kind"], "email");
@@ -282,9 +292,7 @@ TEST(ProposeTool, TakesTheApplicationsModelSettingsAsItsDefaults)
         return testing::chatAnswer(R"({"title": "Séminaire annuel de Bob"})");
     });
     const std::string endpoint = server.origin() + "/v1";
-    std::filesystem::create_directories(PrivateSettingsFolder::settingsFile().parent_path());
-    std::ofstream(PrivateSettingsFolder::settingsFile()) << "[General]\nmodelEndpoint=" << endpoint
-                                                         << "\nmodelName=qwen2.5:7b\n";
+    PrivateSettingsFolder::writeSettings("[General]\nmodelEndpoint=" + endpoint + "\nmodelName=qwen2.5:7b\n");
     const testing::TemporaryFolder folder;
     const auto mail = folder / "message.eml";
     writeMail(mail, "Invitation au séminaire annuel");
@@ -292,7 +300,7 @@ TEST(ProposeTool, TakesTheApplicationsModelSettingsAsItsDefaults)
     const ToolRun run = runTool({ "--json", mail.string() });
     // The command line still wins over the settings.
     const ToolRun given = runTool({ "--json", "--endpoint", "http://127.0.0.1:1/v1", mail.string() });
-    std::filesystem::remove(PrivateSettingsFolder::settingsFile());
+    PrivateSettingsFolder::writeSettings(PrivateSettingsFolder::noModelServer);
     EXPECT_EQ(run.errors, "lumaro-propose : modèle qwen2.5:7b sur " + endpoint + "\n");
     EXPECT_NE(given.errors.find("http://127.0.0.1:1/v1"), std::string::npos) << given.errors;
 }
