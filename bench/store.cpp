@@ -1,5 +1,5 @@
 // The cost of the history's growth on the interface thread: a store of 1,000 then 10,000 done
-// records, opened again as at start, with the live queries the application keeps and the
+// records, opened again as at start, with the coordinator and its live queries and the
 // history window open (offscreen). It times the opening of the store, one save (one record's
 // field changed), one commit of a real file (its two saves), both with no row selected and
 // with every row selected, and a search keystroke, with no row and with every row selected;
@@ -9,6 +9,10 @@
 // selection still holds every row it held, the search shows the rows it should.
 
 #include "model/AppModel.h"
+#include "model/FolderAccess.h"
+#include "model/LastError.h"
+#include "model/RenameJournal.h"
+#include "model/StoreAccess.h"
 #include "platform/ContinuousClock.h"
 #include "platform/FolderBookmark.h"
 #include "store/LiveQuery.h"
@@ -103,9 +107,11 @@ public:
         notifier_ = std::make_unique<Notifier>(*notifications_);
         model_ = std::make_unique<AppModel>(
             store_->mainContext(), *notifier_, AppSettings(root / "config" / "lumaro.ini"));
-        records_ = std::make_unique<LiveRecords>(store_->mainContext());
-        folders_ = std::make_unique<LiveFolders>(store_->mainContext());
-        window_ = std::make_unique<ui::HistoryWindow>(*model_, *records_);
+        // The commit part of the coordinator, on the same store, as the accepted proposal's road takes it.
+        storeAccess_ = std::make_unique<StoreAccess>(store_->mainContext(), appLogger(), lastError_);
+        folderAccess_ = std::make_unique<FolderAccess>(*storeAccess_);
+        journal_ = std::make_unique<RenameJournal>(*storeAccess_, *folderAccess_, lastError_);
+        window_ = std::make_unique<ui::HistoryWindow>(*model_, model_->records());
         window_->show();
         QCoreApplication::processEvents();
         table_ = window_->findChild<QTableView*>(QStringLiteral("historyTable"));
@@ -119,7 +125,7 @@ public:
     {
         bool stored = true;
         const auto figures = timed(runs, [&](int run) {
-            const auto record = records_->records()[static_cast<std::size_t>(count_ / 2)];
+            const auto record = model_->records().records()[static_cast<std::size_t>(count_ / 2)];
             record->setConfidence(run % 2 == 0 ? 0.5 : 0.6);
             store_->mainContext().save();
             stored = stored && storedConfidence(*record) == record->confidence();
@@ -141,8 +147,8 @@ public:
             made.baseName = numbered("Nouvelle facture %05d", number);
             made.title = made.baseName;
             made.confidence = 0.7;
-            const auto outcome = model_->commitRename(made, made.baseName, false);
-            committed = committed && outcome.kind == AppModel::CommitOutcome::Kind::committed
+            const auto outcome = journal_->commitRename(made, made.baseName, false);
+            committed = committed && outcome.kind == RenameJournal::CommitOutcome::Kind::committed
                 && fs::exists(folder_ / (made.baseName + ".pdf")) && shows(count_ + commits_);
         });
         return committed ? figures : Figures { -1, -1 };
@@ -194,8 +200,10 @@ private:
     std::unique_ptr<Notifications> notifications_;
     std::unique_ptr<Notifier> notifier_;
     std::unique_ptr<AppModel> model_;
-    std::unique_ptr<LiveRecords> records_;
-    std::unique_ptr<LiveFolders> folders_;
+    LastError lastError_;
+    std::unique_ptr<StoreAccess> storeAccess_;
+    std::unique_ptr<FolderAccess> folderAccess_;
+    std::unique_ptr<RenameJournal> journal_;
     std::unique_ptr<ui::HistoryWindow> window_;
     QTableView* table_ = nullptr;
     QLineEdit* search_ = nullptr;

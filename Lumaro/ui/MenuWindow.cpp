@@ -26,11 +26,10 @@ namespace lumaro::ui {
 using Styles::ColourRole;
 using Styles::FontRole;
 
-MenuWindow::MenuWindow(AppModel& model, LiveRecords& records, LiveFolders& folders, QWidget* parent)
+MenuWindow::MenuWindow(AppModel& model, LiveRecords& records, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , records_(records)
-    , folders_(folders)
 {
     setObjectName(QStringLiteral("menuWindow"));
     setWindowTitle(QStringLiteral("Lumaro"));
@@ -65,7 +64,7 @@ void MenuWindow::build()
         column_->addWidget(element);
 
     connect(header_, &MenuHeader::addFolderRequested, this, [this] { model_.chooseFolder(); });
-    connect(banner_, &ErrorBanner::closeRequested, this, [this] { model_.setLastError(std::nullopt); });
+    connect(banner_, &ErrorBanner::closeRequested, this, [this] { model_.clearLastError(); });
     connect(batchRow_, &BatchRow::clicked, this, [this] { emit openWindowRequested(QStringLiteral("batch")); });
     connect(pending_, &PendingSection::acceptRequested, this,
         [this](const Uuid& id, const std::optional<std::string>& title) { model_.accept(id, title); });
@@ -121,12 +120,12 @@ void MenuWindow::connectModel()
     connect(&records_, &LiveRecords::changed, this, redraw);
     // A folder added anywhere (the welcome window, the settings) changes the header and the
     // empty state's line.
-    connect(&folders_, &LiveFolders::changed, this, redraw);
+    connect(&model_.folders(), &LiveFolders::changed, this, redraw);
 }
 
 void MenuWindow::refresh()
 {
-    const bool hasFolders = !folders_.folders().empty();
+    const bool hasFolders = !model_.folders().folders().empty();
     header_->refresh(model_, hasFolders);
 
     banner_->setVisible(model_.lastError().has_value());

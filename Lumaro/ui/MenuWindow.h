@@ -16,7 +16,6 @@ class QVBoxLayout;
 
 namespace lumaro {
 class AppModel;
-class LiveFolders;
 class LiveRecords;
 class Uuid;
 }
@@ -36,7 +35,7 @@ class MenuWindow : public QWidget {
 public:
     static constexpr int fixedWidth = 360;
 
-    MenuWindow(AppModel& model, LiveRecords& records, LiveFolders& folders, QWidget* parent = nullptr);
+    MenuWindow(AppModel& model, LiveRecords& records, QWidget* parent = nullptr);
 
     // Draws everything again from the coordinator and the history.
     void refresh();
@@ -58,7 +57,6 @@ private:
 
     AppModel& model_;
     LiveRecords& records_;
-    LiveFolders& folders_;
     QVBoxLayout* column_ = nullptr;
     MenuHeader* header_ = nullptr;
     ErrorBanner* banner_ = nullptr;

@@ -26,8 +26,7 @@ protected:
         watched = coordinator.addFolder("Téléchargements");
         folder = watched->path();
         records = std::make_unique<LiveRecords>(coordinator.context());
-        folders = std::make_unique<LiveFolders>(coordinator.context());
-        window = std::make_unique<ui::MenuWindow>(coordinator.model(), *records, *folders);
+        window = std::make_unique<ui::MenuWindow>(coordinator.model(), *records);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -40,7 +39,7 @@ protected:
         item.proposal.title = baseName;
         auto list = coordinator.model().pending();
         list.push_back(item);
-        coordinator.model().setPending(list);
+        coordinator.model().seedPending(list);
         return item;
     }
 
@@ -49,7 +48,6 @@ protected:
     std::shared_ptr<WatchedFolder> watched;
     fs::path folder;
     std::unique_ptr<LiveRecords> records;
-    std::unique_ptr<LiveFolders> folders;
     std::unique_ptr<ui::MenuWindow> window;
 };
 
