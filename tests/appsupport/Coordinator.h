@@ -22,6 +22,8 @@ public:
 
     [[nodiscard]] AppModel& model() { return *model_; }
     [[nodiscard]] MainContext& context() { return store_->mainContext(); }
+    // The settings file as the disk holds it now, read afresh (the next start reads it so); the
+    // running model's own settings are model().settings().
     [[nodiscard]] AppSettings settings() const { return AppSettings(root_ / "config" / "lumaro.ini"); }
     [[nodiscard]] TestNotificationServer& server() { return *server_; }
     // The session bus of the test, on which the coordinator's notifications go.

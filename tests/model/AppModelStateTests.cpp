@@ -105,7 +105,7 @@ TEST(AppModelModelStatus, TakesTheAnswerOfTheServerTheSettingsName)
         SCOPED_TRACE(row.label);
         testing::LoopbackHttpServer server(row.answer);
         Coordinator coordinator;
-        coordinator.settings().setModelEndpoint(server.origin() + "/v1");
+        coordinator.model().settings().setModelEndpoint(server.origin() + "/v1");
         AppModel& model = coordinator.model();
         QSignalSpy changes(&model, &AppModel::modelStatusChanged);
         QCoro::waitFor(model.refreshModelStatus());
@@ -124,7 +124,7 @@ TEST(AppModelModelStatus, NoServerAnsweringIsTheSwitchedOffText)
         testing::LoopbackHttpServer gone([](const auto&) { return testing::modelList({}); });
         endpoint = gone.origin() + "/v1";
     }
-    coordinator.settings().setModelEndpoint(endpoint);
+    coordinator.model().settings().setModelEndpoint(endpoint);
     QCoro::waitFor(coordinator.model().refreshModelStatus());
     EXPECT_EQ(coordinator.model().modelStatus().reason(), "Le modèle local est désactivé ou son serveur ne répond pas.");
 }

@@ -87,7 +87,7 @@ TEST(BatchAnalysis, SortsEveryKindOfEntryBeforeTheBatchIsShown)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.label);
         BatchRoad road;
-        road.coordinator().settings().setGenericOnly(row.genericOnly);
+        road.model().settings().setGenericOnly(row.genericOnly);
         fillFolder(road);
         std::optional<Counts> shown;
         QObject::connect(&road.model(), &AppModel::batchChanged, [&] {
@@ -171,7 +171,7 @@ TEST(BatchAnalysis, AFolderWhoseBookmarkNoLongerResolvesGivesNoBatch)
 TEST(BatchAnalysis, EachJobEndsInAnItemAMarkerOrACount)
 {
     BatchRoad road;
-    road.coordinator().settings().setGenericOnly(false);
+    road.model().settings().setGenericOnly(false);
     const fs::path proposed = road.write("scan0001.txt");
     const fs::path nothing = road.write("scan0002.txt", "1234 5678\n");
     const fs::path broken = road.write("scan0003.pdf", "%PDF-1.4\nceci n'est pas un PDF\n");
@@ -234,7 +234,7 @@ TEST(BatchAnalysis, AProposalAtTheThresholdStartsSelected)
         const fs::path file = road.write("scan0001.txt");
         const PipelineOutcome outcome = road.model().makePipeline().propose(file);
         ASSERT_TRUE(outcome.asProposal());
-        road.coordinator().settings().setAutoThreshold(
+        road.model().settings().setAutoThreshold(
             outcome.asProposal()->confidence + row.aboveConfidence);
         const auto batch = road.analyse();
         ASSERT_TRUE(batch);

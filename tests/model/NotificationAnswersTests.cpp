@@ -160,8 +160,8 @@ TEST(NotificationAnswers, ARestartedServerReusingOurIdsCannotAcceptTheProposal)
 TEST(NotificationAnswers, UndoGivesAnAutomaticRenameItsFirstNameBack)
 {
     Watch watch;
-    watch.coordinator().settings().setAutoThreshold(0);
-    watch.coordinator().settings().setNotifyAutomatic(true);
+    watch.model().settings().setAutoThreshold(0);
+    watch.model().settings().setNotifyAutomatic(true);
     watch.model().start();
     const auto folder = watch.choose("Automatique");
     folder->setAutomatic(true);

@@ -226,7 +226,7 @@ TEST(RoadOfANewFile, AProposalIsDroppedWhenItsFolderStopsBeingWatchedMeanwhile)
         const auto reader = std::make_shared<HeldReader>();
         Road road(testing::quickStabilizer(), reader);
         const auto folder = road.addFolder("Téléchargements", true);
-        road.coordinator().settings().setAutoThreshold(0);
+        road.model().settings().setAutoThreshold(0);
         const fs::path file = Road::write(folder, "scan0001.txt");
         road.report(file, folder);
         ASSERT_TRUE(QTest::qWaitFor([&] { return road.model().processingName().has_value(); }, 60000));
@@ -280,8 +280,8 @@ TEST(RoadOfANewFile, AnAutomaticFolderRenamesAtTheThresholdAndProposesBelowIt)
         const auto folder = road.addFolder("Téléchargements", row.automatic);
         const fs::path file = Road::write(folder, "scan0001.txt");
         const double confidence = confidenceOf(road, file);
-        road.coordinator().settings().setAutoThreshold(confidence + row.aboveConfidence);
-        road.coordinator().settings().setNotifyAutomatic(row.notifyAutomatic);
+        road.model().settings().setAutoThreshold(confidence + row.aboveConfidence);
+        road.model().settings().setNotifyAutomatic(row.notifyAutomatic);
         const std::string proposed = road.model().makePipeline().propose(file).asProposal()->fileName();
         ASSERT_TRUE(road.handle(file, folder));
 
@@ -348,7 +348,7 @@ TEST(RoadOfANewFile, APipelineFailureLogsItsLineAndLeavesNoMarker)
         SCOPED_TRACE(row.label);
         Road road(testing::quickStabilizer(), row.reader);
         // The stand-in reads its part from the name, which is then not a generic one.
-        road.coordinator().settings().setGenericOnly(false);
+        road.model().settings().setGenericOnly(false);
         const auto folder = road.addFolder("Téléchargements");
         const fs::path file = Road::write(folder, row.name, row.content);
         StandardErrorCapture capture;

@@ -74,6 +74,7 @@ TEST_F(SettingsWindowTest, OpensOnTheStoredTab)
             std::filesystem::create_directories(coordinator.settings().file().parent_path());
             std::ofstream(coordinator.settings().file()) << "[General]\nsettingsTab=" << c.stored << "\n";
         }
+        restart(); // the settings file is read when the application starts
         EXPECT_EQ(open().tabs().currentIndex(), c.expected);
     }
 }
