@@ -9,25 +9,19 @@ namespace lumaro {
 
 std::unique_ptr<DirectoryEvents> DirectoryEvents::open(const std::filesystem::path& folder, int& error)
 {
-    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0) {
+    OwnedDescriptor fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!fd.valid()) {
         error = errno;
         return nullptr;
     }
     constexpr std::uint32_t mask = IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_DELETE_SELF
         | IN_MOVE_SELF | IN_ONLYDIR;
-    if (::inotify_add_watch(fd, folder.c_str(), mask) < 0) {
+    if (::inotify_add_watch(fd.get(), folder.c_str(), mask) < 0) {
         error = errno;
-        ::close(fd);
         return nullptr;
     }
     error = 0;
-    return std::unique_ptr<DirectoryEvents>(new DirectoryEvents(fd));
-}
-
-DirectoryEvents::~DirectoryEvents()
-{
-    ::close(fd_);
+    return std::unique_ptr<DirectoryEvents>(new DirectoryEvents(std::move(fd)));
 }
 
 DirectoryEvents::Summary DirectoryEvents::read()
@@ -35,7 +29,7 @@ DirectoryEvents::Summary DirectoryEvents::read()
     Summary summary;
     alignas(inotify_event) char buffer[16 * 1024];
     for (;;) {
-        const ssize_t length = ::read(fd_, buffer, sizeof buffer);
+        const ssize_t length = ::read(fd_.get(), buffer, sizeof buffer);
         if (length < 0 && errno == EINTR)
             continue;
         if (length <= 0)

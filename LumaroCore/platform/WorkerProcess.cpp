@@ -19,29 +19,18 @@ namespace lumaro {
 
 namespace {
 
-class Pipe {
-public:
+struct Pipe {
     Pipe()
     {
-        if (::pipe2(ends_.data(), O_CLOEXEC) != 0)
-            ends_ = { -1, -1 };
-    }
-    ~Pipe()
-    {
-        for (int fd : ends_) {
-            if (fd >= 0)
-                ::close(fd);
+        std::array<int, 2> ends {};
+        if (::pipe2(ends.data(), O_CLOEXEC) == 0) {
+            readEnd.reset(ends[0]);
+            writeEnd.reset(ends[1]);
         }
     }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-    [[nodiscard]] bool ok() const { return ends_[0] >= 0; }
-    [[nodiscard]] int readEnd() const { return ends_[0]; }
-    [[nodiscard]] int writeEnd() const { return ends_[1]; }
-    int release(int end) { return std::exchange(ends_[static_cast<std::size_t>(end)], -1); }
-
-private:
-    std::array<int, 2> ends_ {};
+    [[nodiscard]] bool ok() const { return readEnd.valid(); }
+    OwnedDescriptor readEnd;
+    OwnedDescriptor writeEnd;
 };
 
 class SpawnAttributes {
@@ -69,9 +58,9 @@ public:
         return ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0
             && ::posix_spawnattr_setsigmask(&attributes, &none) == 0
             && ::posix_spawnattr_setsigdefault(&attributes, &defaults) == 0
-            && ::posix_spawn_file_actions_adddup2(&actions, in.readEnd(), STDIN_FILENO) == 0
-            && ::posix_spawn_file_actions_adddup2(&actions, out.writeEnd(), STDOUT_FILENO) == 0
-            && ::posix_spawn_file_actions_adddup2(&actions, err.writeEnd(), STDERR_FILENO) == 0
+            && ::posix_spawn_file_actions_adddup2(&actions, in.readEnd.get(), STDIN_FILENO) == 0
+            && ::posix_spawn_file_actions_adddup2(&actions, out.writeEnd.get(), STDOUT_FILENO) == 0
+            && ::posix_spawn_file_actions_adddup2(&actions, err.writeEnd.get(), STDERR_FILENO) == 0
             // Descriptors the application opened without close-on-exec stay with it.
             && ::posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
     }
@@ -169,15 +158,10 @@ std::unique_ptr<WorkerProcess> WorkerProcess::start(const std::vector<std::strin
         return nullptr;
     }
     return std::unique_ptr<WorkerProcess>(
-        new WorkerProcess(child, in.release(1), out.release(0), err.release(0)));
+        new WorkerProcess(child, std::move(in.writeEnd), std::move(out.readEnd), std::move(err.readEnd)));
 }
 
-WorkerProcess::~WorkerProcess()
-{
-    stop();
-    for (int fd : { input_, output_, errors_ })
-        ::close(fd);
-}
+WorkerProcess::~WorkerProcess() { stop(); }
 
 std::string WorkerProcess::stop()
 {

@@ -4,6 +4,8 @@
 // their own included), then reaps it. Destroying the value stops it.
 #pragma once
 
+#include "platform/OwnedDescriptor.h"
+
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -23,19 +25,20 @@ public:
 
     [[nodiscard]] pid_t id() const { return id_; }
     // Ours: the write end of its input, the read ends of its output and error.
-    [[nodiscard]] int input() const { return input_; }
-    [[nodiscard]] int output() const { return output_; }
-    [[nodiscard]] int errors() const { return errors_; }
+    [[nodiscard]] int input() const { return input_.get(); }
+    [[nodiscard]] int output() const { return output_.get(); }
+    [[nodiscard]] int errors() const { return errors_.get(); }
 
     // Kills and reaps it, once; how it ended ("exit status 1", "signal 9"), in English for the log.
     std::string stop();
 
 private:
-    WorkerProcess(pid_t id, int input, int output, int errors) : id_(id), input_(input), output_(output), errors_(errors) { }
+    WorkerProcess(pid_t id, OwnedDescriptor input, OwnedDescriptor output, OwnedDescriptor errors)
+        : id_(id), input_(std::move(input)), output_(std::move(output)), errors_(std::move(errors)) { }
     pid_t id_;
-    int input_;
-    int output_;
-    int errors_;
+    OwnedDescriptor input_;
+    OwnedDescriptor output_;
+    OwnedDescriptor errors_;
     bool reaped_ = false;
 };
 
