@@ -1,6 +1,6 @@
 // lumaro-reader: the confined reading worker. It reads one request per line on its standard
 // input, {"id":N,"path":"..."}, and answers each with exactly one line on its standard
-// output, the file's content summary or the summariser's error (see platform/ReaderProtocol.h).
+// output, the file's content summary or the summariser's error (see extraction/ReaderProtocol.h).
 // Its engines stay warm from one request to the next; the end of its input ends it.
 //
 // Confinement is set before the first request is read and cannot be skipped: when it fails,
@@ -8,11 +8,11 @@
 // Answers go to a private copy of the original output, and descriptor 1 is pointed at standard
 // error, so that a library that prints cannot corrupt the protocol.
 
+#include "extraction/ReaderProtocol.h"
 #include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
 #include "platform/OwnedDescriptor.h"
 #include "platform/ReaderConfinement.h"
-#include "platform/ReaderProtocol.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "model/AppModel.h"
 
+#include "extraction/ReaderProcess.h"
 #include "model/AppLogger.h"
-#include "platform/ReaderProcess.h"
 #include "store/StoreError.h"
 #include "text/Localization.h"
 

@@ -1,8 +1,8 @@
 #include "model/RoadFixture.h"
 
 #include "appsupport/StandardErrorCapture.h"
+#include "extraction/ReaderProcess.h"
 #include "files/FileIdentity.h"
-#include "platform/ReaderProcess.h"
 
 #include <gtest/gtest.h>
 
