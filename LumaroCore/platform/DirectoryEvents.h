@@ -5,8 +5,11 @@
 
 #include "platform/OwnedDescriptor.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace lumaro {
 
@@ -19,13 +22,28 @@ public:
         bool folderGone = false; // deleted, moved or renamed, or the watch was removed
     };
 
-    // Nothing, with the errno in error, when inotify or the watch cannot be set up.
-    [[nodiscard]] static std::unique_ptr<DirectoryEvents> open(const std::filesystem::path& folder, int& error);
+    // Why open() failed. inotify's two per-user limits are told apart from other failures,
+    // since the user can raise them; limit is the limit's current value (0 when unreadable).
+    struct OpenFailure {
+        enum class Kind {
+            system,        // errorNumber says why
+            watchLimit,    // fs.inotify.max_user_watches reached (ENOSPC)
+            instanceLimit, // fs.inotify.max_user_instances reached (EMFILE)
+        };
+        Kind kind = Kind::system;
+        int errorNumber = 0;
+        std::uint64_t limit = 0;
+    };
+
+    // Nothing, with the reason in failure, when inotify or the watch cannot be set up.
+    [[nodiscard]] static std::unique_ptr<DirectoryEvents> open(const std::filesystem::path& folder,
+        OpenFailure& failure);
 
     // Readable when events are pending.
     [[nodiscard]] int descriptor() const { return fd_.get(); }
-    // Reads every pending event without blocking.
-    [[nodiscard]] Summary read();
+    // Reads every pending event without blocking; adds to arrived, when given, the names of
+    // the entries created or moved into the folder.
+    [[nodiscard]] Summary read(std::set<std::string>* arrived = nullptr);
 
 private:
     explicit DirectoryEvents(OwnedDescriptor fd) : fd_(std::move(fd)) { }

@@ -8,6 +8,9 @@ Coordinator::Coordinator(AppModel::Options options)
     : options_(std::move(options))
     , server_(std::make_unique<TestNotificationServer>(bus_))
 {
+    // Nothing listens on the discard port: a model server running on the machine never gives
+    // the titles. Tests that want a model point the setting at one of their own.
+    settings().setModelEndpoint("http://127.0.0.1:9/v1");
     open();
 }
 
@@ -18,7 +21,7 @@ void Coordinator::open()
     store_ = std::make_unique<Store>(storeFile());
     notifications_ = std::make_unique<Notifications>(bus_.connection("lumaro"), root_ / "state" / "notifications.json");
     notifier_ = std::make_unique<Notifier>(*notifications_);
-    model_ = std::make_unique<AppModel>(store_->mainContext(), *notifier_, settings(), options_);
+    model_ = std::make_unique<SeededModel>(store_->mainContext(), *notifier_, settings(), options_);
 }
 
 void Coordinator::restart()
