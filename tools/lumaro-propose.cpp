@@ -1,14 +1,15 @@
-// lumaro-propose [--template PATTERN] [--endpoint URL] [--model NAME] [--json] [--isolated] FILE...
+// lumaro-propose [--template MOTIF] [--endpoint ADRESSE] [--model NOM] [--json] [--isolated] FICHIER...
 //
 // Runs the naming pipeline on each file, without renaming or marking anything, and prints
 // what it would propose. Before the first file it says once on stderr which model server and
-// model give the titles, or why they come from the fallback. With --json, one object per file per line, the form the application
-// reads from this helper: {"file": path, "proposal": {...}}, {"file": path, "nothing":
-// {"reason": ..., "summary": {...}}} or {"file": path, "error": {"type": ..., "description":
-// ...}}. A file that cannot be read prints its error and the others go on; the exit status is
-// 0 when every file was read, 1 otherwise, 2 for a wrong command line; --help prints the
-// usage and exits with 0. With --isolated, files are read by the confined worker
-// (lumaro-reader), so that a suspicious file is tried safely.
+// model give the titles, or why they come from the fallback. With --json, one object per file
+// per line, the form the application reads from this helper: {"file": path, "proposal":
+// {...}}, {"file": path, "nothing": {"reason": ..., "summary": {...}}} or {"file": path,
+// "error": {"type": ..., "description": ...}}. A file that cannot be read prints its error and
+// the others go on; the exit status is 0 when every file was read, 1 otherwise, 2 for a wrong
+// command line; --help prints the usage (in French, as every message of the tool) and exits
+// with 0. With --isolated, files are read by the confined worker (lumaro-reader), so that a
+// suspicious file is tried safely.
 
 #include "extraction/SummarizerError.h"
 #include "files/NamingPipeline.h"
@@ -29,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -44,12 +46,13 @@ struct Options {
     std::vector<std::filesystem::path> files;
 };
 
-constexpr std::string_view usage = R"(usage: lumaro-propose [--template PATTERN] [--endpoint URL] [--model NAME] [--json] [--isolated] FILE...
+constexpr std::string_view usage
+    = R"(utilisation : lumaro-propose [--template MOTIF] [--endpoint ADRESSE] [--model NOM] [--json] [--isolated] FICHIER...
 Propose un nom pour chaque fichier, sans rien renommer.
-  --template PATTERN  le modèle de nom (par défaut "{date:yyyy-MM-dd} {title}")
-  --endpoint URL      l'adresse du serveur de modèle local (par défaut le réglage
+  --template MOTIF    le motif du nom (par défaut "{date:yyyy-MM-dd} {title}")
+  --endpoint ADRESSE  l'adresse du serveur de modèle local (par défaut le réglage
                       "modelEndpoint" de Lumaro, sinon http://127.0.0.1:11434/v1)
-  --model NAME        le modèle à utiliser (par défaut le réglage "modelName" de Lumaro,
+  --model NOM         le modèle à utiliser (par défaut le réglage "modelName" de Lumaro,
                       sinon le premier que le serveur liste)
   --json              un objet JSON par fichier et par ligne
   --isolated          lit chaque fichier dans le processus de lecture confiné
@@ -138,9 +141,20 @@ Failure describe(const SummarizerError& error)
     return { error.what(), error.what() };
 }
 
-// The human form, as a user would say it; the file's name is on the line above.
-std::string sayUnreadable(const SummarizerError& error)
+// Whether nothing at all is at the path (not even a link), as with a mistyped name.
+bool nothingAt(const std::filesystem::path& file)
 {
+    std::error_code error;
+    return std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found;
+}
+
+// The human form, as a user would say it; the file's name is on the line above. The readers
+// see no difference between a missing file and one they cannot read (and judge the type from
+// the name first); a user is told that nothing is there.
+std::string sayUnreadable(const SummarizerError& error, const std::filesystem::path& file)
+{
+    if (nothingAt(file))
+        return "fichier introuvable";
     switch (error.errorCase()) {
     case SummarizerError::Case::unsupportedType:
         return "type non pris en charge : " + error.type();
@@ -214,7 +228,7 @@ bool proposeFor(const NamingPipeline& pipeline, const std::filesystem::path& fil
     try {
         outcome = pipeline.propose(file);
     } catch (const SummarizerError& error) {
-        printFailure(file, describe(error), sayUnreadable(error), json);
+        printFailure(file, describe(error), sayUnreadable(error, file), json);
         return false;
     } catch (const std::exception& error) {
         printFailure(file, Failure { "internal", error.what() }, error.what(), json);

@@ -8,7 +8,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace lumaro::SystemLog {
 
@@ -29,6 +31,16 @@ std::string_view levelName(Priority priority)
 
 constexpr const char* journalSocket = "/run/systemd/journal/socket";
 
+// The tests' environment keeps their lines out of the machine's journal.
+bool journalRefusedForTests()
+{
+    static const bool refused = [] {
+        const char* value = std::getenv("LUMARO_TEST_NO_JOURNAL");
+        return value && std::string_view(value) == "1";
+    }();
+    return refused;
+}
+
 iovec field(const std::string& text) { return { const_cast<char*>(text.data()), text.size() }; }
 
 } // namespace
@@ -38,7 +50,7 @@ bool sendToJournal(Priority priority, std::string_view message)
     // The library reports success when the journal's socket is missing (it drops the entry
     // on purpose), so a machine without a journal is recognised here, before sending.
     struct stat socket {};
-    if (::stat(journalSocket, &socket) != 0 || !S_ISSOCK(socket.st_mode)) {
+    if (journalRefusedForTests() || ::stat(journalSocket, &socket) != 0 || !S_ISSOCK(socket.st_mode)) {
         return false;
     }
     // The vector form takes the message as bytes: no format string, and line breaks are

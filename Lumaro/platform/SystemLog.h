@@ -11,6 +11,8 @@ namespace lumaro::SystemLog {
 enum class Priority { error = 3, info = 6, debug = 7 };
 
 // One journal entry; false when no journal takes it (no socket, a full or closed journal).
+// A hook for tests: with LUMARO_TEST_NO_JOURNAL=1 in the environment (read once), no journal
+// takes anything, so a test run never writes into the machine's journal.
 [[nodiscard]] bool sendToJournal(Priority priority, std::string_view message);
 
 // One line "lumaro: <level>: <message>", in a single write. Control characters of the

@@ -130,6 +130,19 @@ bool render(const lumaro::screens::SettingsScreen& state, const std::filesystem:
     return save(window, state.name, output);
 }
 
+// The offscreen platform has no window system to hand a window's size limits to, and says so
+// for every window shown with a minimum or fixed size: expected here, where nothing is on a
+// screen. That one warning is dropped; every other message goes where it went before.
+QtMessageHandler previousHandler = nullptr;
+
+void dropOffscreenSizeHintWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
 // The tray's three icons side by side at the sizes panels use, on a light and a dark panel.
 bool renderTrayIcons(const std::filesystem::path& output)
 {
@@ -167,6 +180,7 @@ int main(int argc, char** argv)
     ::setenv("LANGUAGE", "fr", 1);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication application(argc, argv);
+    previousHandler = qInstallMessageHandler(dropOffscreenSizeHintWarning);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
     if (argc != 2) {
         std::fprintf(stderr, "usage: lumaro-screens <output folder>\n");

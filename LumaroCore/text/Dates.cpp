@@ -1,5 +1,6 @@
 #include "text/Dates.h"
 
+#include "text/IcuLocale.h"
 #include "text/IcuString.h"
 
 #include <cmath>
@@ -16,20 +17,11 @@
 
 namespace lumaro::text {
 
+using icu_support::icuLocale;
 using icu_support::toIcu;
 using icu_support::toUtf8;
 
 namespace {
-
-icu::Locale icuLocale(std::string_view identifier)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale locale = icu::Locale::forLanguageTag(icu::StringPiece(identifier.data(),
-        static_cast<int32_t>(identifier.size())), status);
-    if (U_FAILURE(status) || locale.isBogus() || *locale.getLanguage() == '\0')
-        locale = icu::Locale(std::string(identifier).c_str());
-    return locale;
-}
 
 icu::TimeZone* timeZone(std::string_view identifier)
 {

@@ -1,5 +1,6 @@
 #include "text/ListFormat.h"
 
+#include "text/IcuLocale.h"
 #include "text/IcuString.h"
 
 #include <unicode/listformatter.h>
@@ -8,22 +9,12 @@
 
 namespace lumaro::text {
 
+using icu_support::EmptyLocale;
+using icu_support::icuLocale;
 using icu_support::toIcu;
 using icu_support::toUtf8;
 
 namespace {
-
-icu::Locale icuLocale(std::string_view identifier)
-{
-    if (identifier.empty())
-        return icu::Locale::getDefault();
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale locale = icu::Locale::forLanguageTag(
-        icu::StringPiece(identifier.data(), static_cast<int32_t>(identifier.size())), status);
-    if (U_FAILURE(status) || locale.isBogus() || *locale.getLanguage() == '\0')
-        locale = icu::Locale(std::string(identifier).c_str());
-    return locale;
-}
 
 std::string plainJoin(const std::vector<std::string>& names)
 {
@@ -39,7 +30,7 @@ std::string formatList(const std::vector<std::string>& names, std::string_view l
 {
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<icu::ListFormatter> formatter(icu::ListFormatter::createInstance(
-        icuLocale(locale), ULISTFMT_TYPE_AND, ULISTFMT_WIDTH_WIDE, status));
+        icuLocale(locale, EmptyLocale::processDefault), ULISTFMT_TYPE_AND, ULISTFMT_WIDTH_WIDE, status));
     if (U_FAILURE(status) || !formatter)
         return plainJoin(names);
     std::vector<icu::UnicodeString> items;

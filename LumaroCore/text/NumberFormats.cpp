@@ -1,5 +1,6 @@
 #include "text/NumberFormats.h"
 
+#include "text/IcuLocale.h"
 #include "text/IcuString.h"
 
 #include <unicode/numfmt.h>
@@ -11,28 +12,15 @@
 
 namespace lumaro::text {
 
+using icu_support::EmptyLocale;
+using icu_support::icuLocale;
 using icu_support::toUtf8;
-
-namespace {
-
-icu::Locale icuLocale(std::string_view identifier)
-{
-    if (identifier.empty())
-        return icu::Locale::getDefault();
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale locale = icu::Locale::forLanguageTag(icu::StringPiece(identifier.data(),
-        static_cast<int32_t>(identifier.size())), status);
-    if (U_FAILURE(status) || locale.isBogus() || *locale.getLanguage() == '\0')
-        locale = icu::Locale(std::string(identifier).c_str());
-    return locale;
-}
-
-} // namespace
 
 std::string pluralCategory(std::int64_t count, std::string_view locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(icuLocale(locale), status));
+    const std::unique_ptr<icu::PluralRules> rules(
+        icu::PluralRules::forLocale(icuLocale(locale, EmptyLocale::processDefault), status));
     if (U_FAILURE(status) || !rules)
         return "other";
     return toUtf8(rules->select(static_cast<double>(count)));
@@ -43,7 +31,8 @@ bool takesSingular(std::int64_t count, std::string_view locale) { return pluralC
 std::string formatPercent(double fraction, std::string_view locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createPercentInstance(icuLocale(locale), status));
+    const std::unique_ptr<icu::NumberFormat> format(
+        icu::NumberFormat::createPercentInstance(icuLocale(locale, EmptyLocale::processDefault), status));
     if (U_FAILURE(status) || !format)
         return std::to_string(std::lround(fraction * 100)) + " %";
     format->setMaximumFractionDigits(0);
@@ -78,8 +67,8 @@ std::string relativeDate(std::chrono::system_clock::time_point when, std::chrono
     const double amount = std::trunc(seconds / step->length);
 
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, UDAT_STYLE_LONG,
-        UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::RelativeDateTimeFormatter formatter(icuLocale(locale, EmptyLocale::processDefault), nullptr,
+        UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
     if (U_FAILURE(status))
         return {};
     icu::UnicodeString out;

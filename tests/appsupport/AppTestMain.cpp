@@ -1,4 +1,4 @@
-#include "appsupport/IsolatedHome.h"
+#include "support/IsolatedHome.h"
 
 #include <QCoreApplication>
 

@@ -8,6 +8,9 @@ Coordinator::Coordinator(AppModel::Options options)
     : options_(std::move(options))
     , server_(std::make_unique<TestNotificationServer>(bus_))
 {
+    // Nothing listens on the discard port: a model server running on the machine never gives
+    // the titles. Tests that want a model point the setting at one of their own.
+    settings().setModelEndpoint("http://127.0.0.1:9/v1");
     open();
 }
 

@@ -1,6 +1,7 @@
 // A coordinator for one test, built as the application builds it but on temporary ground: a
 // store file and a settings file in a folder of the test's own, and the notifications going
-// to a test server on a private bus. Tests add watched folders and files under `folder`.
+// to a test server on a private bus, and a model server address that nothing answers. Tests
+// add watched folders and files under `folder`.
 #pragma once
 
 #include "appsupport/PrivateBus.h"

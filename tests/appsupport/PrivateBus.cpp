@@ -13,7 +13,9 @@ namespace lumaro::testing {
 PrivateBus::PrivateBus()
 {
     daemon_.setProgram(QStringLiteral("dbus-daemon"));
-    daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    // The tests' own configuration: nothing installed on the machine can be activated on it.
+    daemon_.setArguments({ QStringLiteral("--config-file=" LUMARO_TEST_SESSION_BUS_CONFIG),
+        QStringLiteral("--nofork"), QStringLiteral("--print-address") });
     daemon_.setProcessChannelMode(QProcess::SeparateChannels);
     // A test program that crashes leaves no daemon behind.
     daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });

@@ -1,6 +1,7 @@
 // A D-Bus session bus of the test's own: a dbus-daemon started for the fixture's life, so a
 // test that owns a well-known name never meets the services of another test running beside
-// it. Connections are opened by name; each name is a separate client with its own unique name.
+// it, and with no service of the machine to activate. Connections are opened by name; each name
+// is a separate client with its own unique name.
 #pragma once
 
 #include <QDBusConnection>

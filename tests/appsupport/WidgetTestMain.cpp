@@ -1,4 +1,4 @@
-#include "appsupport/IsolatedHome.h"
+#include "support/IsolatedHome.h"
 
 #include <QApplication>
 
@@ -19,7 +19,8 @@ namespace {
 
 // The widget tests own well-known names on their session bus (a status-area watcher, a file
 // manager), and ctest runs them side by side, so each program gets a session bus of its own
-// before Qt first looks for one. The daemon goes with the program, even when it crashes.
+// before Qt first looks for one. It runs on the tests' own configuration, so nothing installed
+// on the machine can be activated on it. The daemon goes with the program, even when it crashes.
 class OwnSessionBus {
 public:
     OwnSessionBus()
@@ -31,7 +32,8 @@ public:
         if (pid_ == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::dup2(pipe[1], STDOUT_FILENO);
-            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr);
+            ::execlp("dbus-daemon", "dbus-daemon", "--config-file=" LUMARO_TEST_SESSION_BUS_CONFIG,
+                "--nofork", "--print-address=1", nullptr);
             ::_exit(127);
         }
         ::close(pipe[1]);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 
 namespace lumaro {
@@ -132,11 +131,10 @@ TEST(AppLogger, ConfidenceIsWrittenInTheCLocaleWithSixDecimals)
     }
 }
 
+// The tests' environment refuses the journal (LUMARO_TEST_NO_JOURNAL), as a machine without
+// one does, so this holds on every machine and no test line ever reaches a real journal.
 TEST(AppLogger, WithoutAJournalLinesGoToStandardError)
 {
-    if (std::filesystem::exists("/run/systemd/journal/socket")) {
-        GTEST_SKIP() << "this machine has a journal, which takes the line";
-    }
     const ScopedEnvironment variable("LUMARO_LOG_PRIVATE", std::nullopt);
     const AppLogger logger(AppLogger::Output::journal);
     StandardErrorCapture capture;

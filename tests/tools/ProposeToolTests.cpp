@@ -1,6 +1,7 @@
 // The propose tool, run as the application runs it: a child process on real files, its
 // output read line by line.
 #include "files/PipelineOutcome.h"
+#include "support/ImageFixtures.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/OpenAiAnswers.h"
 #include "support/PdfWriter.h"
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,11 +32,23 @@ namespace lumaro {
 namespace {
 
 // The tool reads the application's settings: every run here sees a settings folder of the
-// test's own, never the user's.
+// test's own, never the user's, whose model server is one that nothing answers (the discard
+// port), so that no model server running on the machine gives the titles.
 class PrivateSettingsFolder : public ::testing::Environment {
 public:
-    void SetUp() override { ::setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1); }
+    void SetUp() override
+    {
+        ::setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1);
+        writeSettings(noModelServer);
+    }
     [[nodiscard]] static std::filesystem::path settingsFile() { return instance->folder_ / "lumaro" / "lumaro.ini"; }
+    static void writeSettings(const std::string& text)
+    {
+        std::filesystem::create_directories(settingsFile().parent_path());
+        std::ofstream(settingsFile()) << text;
+    }
+
+    static constexpr const char* noModelServer = "[General]\nmodelEndpoint=http://127.0.0.1:9/v1\n";
 
     static PrivateSettingsFolder* instance;
 
@@ -191,11 +205,9 @@ TEST(ProposeTool, ExitsWithZeroWhenEveryFileWasRead)
     const Json& proposal = first["proposal"];
     EXPECT_EQ(proposal["baseName"].get<std::string>(), proposal["title"].get<std::string>() + " (message)");
 
-    // Under the default pattern this name is already the proposal, unless a model is answering.
+    // Under the default pattern this name is already the proposal.
     const ToolRun again = runTool({ "--json", same.string() });
     const Json second = json::parse(again.lines().at(0));
-    if (second.contains("proposal") && second["proposal"]["source"] == "model")
-        GTEST_SKIP() << "a local model server gave its own title";
     ASSERT_TRUE(second.contains("nothing")) << again.output;
     EXPECT_EQ(second["nothing"]["reason"], "Nom identique");
     EXPECT_EQ(second["nothing"]["summary"]["kind"], "email");
@@ -208,23 +220,59 @@ TEST(ProposeTool, PrintsReadableLinesWithErrorsAsAUserSaysThem)
     writeMail(mail, "Invitation au séminaire annuel");
     const auto secret = folder / "verrou.pdf";
     ASSERT_TRUE(testing::writePdf(secret, { { testing::PdfPage { { "Secret" } } }, std::nullopt, std::nullopt, true }));
-    const ToolRun run = runTool({ (folder / "x.zip").string(), (folder / "absent.pdf").string(), secret.string(), mail.string() });
+    testing::writeFile(folder / "cassé.pdf", "%PDF-1.4\nrien de plus\n");
+    ASSERT_EQ(::mkfifo((folder / "tube.pdf").c_str(), 0600), 0);
+    testing::writeFile(folder / "x.zip", "PK\x05\x06" + std::string(18, '\0'));
+    const ToolRun run = runTool({ (folder / "x.zip").string(), (folder / "absent.pdf").string(),
+        (folder / "dossier absent" / "a.pdf").string(), (folder / "absent.zip").string(),
+        (folder / "cassé.pdf").string(), (folder / "tube.pdf").string(), secret.string(), mail.string() });
     EXPECT_EQ(run.status, 1);
-    for (const char* expected : { "x.zip\n  erreur : type non pris en charge : application/zip\n",
-             "absent.pdf\n  erreur : fichier illisible\n", "verrou.pdf\n  erreur : fichier verrouillé\n",
-             "nom actuel : message.eml", "nom proposé : " }) {
+    // A name that leads nowhere is said apart from a file that is there but cannot be read.
+    const char* const said[] = {
+        "x.zip\n  erreur : type non pris en charge : application/zip\n",
+        "absent.pdf\n  erreur : fichier introuvable\n",
+        "dossier absent/a.pdf\n  erreur : fichier introuvable\n",
+        "absent.zip\n  erreur : fichier introuvable\n",
+        "cassé.pdf\n  erreur : fichier illisible\n",
+        "tube.pdf\n  erreur : fichier illisible\n",
+        "verrou.pdf\n  erreur : fichier verrouillé\n",
+        "nom actuel : message.eml",
+        "nom proposé : ",
+    };
+    for (const char* expected : said) {
         SCOPED_TRACE(expected);
         EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
     }
 }
 
+// French screenshots are named with spaces, an apostrophe and accented letters; the name
+// reaches the pipeline and comes back as it stands.
+TEST(ProposeTool, TakesAScreenshotsNameAsItStands)
+{
+    const testing::TemporaryFolder folder;
+    const auto capture = folder / "Capture d'écran 2026-12-19 à 10.00.00.png";
+    ASSERT_TRUE(testing::writeTextPicture(capture, { "Confirmation de commande" }));
+    const ToolRun run = runTool({ capture.string() });
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string said = capture.string() + "\n  nom actuel : Capture d'écran 2026-12-19 à 10.00.00.png\n";
+    EXPECT_TRUE(run.output.starts_with(said)) << run.output;
+    EXPECT_NE(run.output.find("  nom proposé : "), std::string::npos) << run.output;
+}
+
 TEST(ProposeTool, HelpAndWrongCommandLines)
 {
+    // The usage speaks French, as the tool's other messages do: no English word left in it.
     const ToolRun help = runTool({ "--help" });
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.output.starts_with("usage: lumaro-propose ")) << help.output;
-    EXPECT_NE(help.output.find("--endpoint URL"), std::string::npos);
-    EXPECT_NE(help.output.find("--model NAME"), std::string::npos);
+    EXPECT_TRUE(help.output.starts_with("utilisation : lumaro-propose ")) << help.output;
+    for (const char* option : { "--template MOTIF", "--endpoint ADRESSE", "--model NOM", "FICHIER..." }) {
+        SCOPED_TRACE(option);
+        EXPECT_NE(help.output.find(option), std::string::npos) << help.output;
+    }
+    for (const char* english : { "usage", "PATTERN", "URL", "NAME", "FILE" }) {
+        SCOPED_TRACE(english);
+        EXPECT_EQ(help.output.find(english), std::string::npos) << help.output;
+    }
 
     const std::string mail = "message.eml";
     const std::vector<std::string> refusedLines[] = { {}, { "--json" }, { "--inconnu", mail }, { mail, "--template" },
@@ -234,7 +282,7 @@ TEST(ProposeTool, HelpAndWrongCommandLines)
         const ToolRun refused = runTool(arguments);
         EXPECT_EQ(refused.status, 2);
         EXPECT_TRUE(refused.output.empty());
-        EXPECT_TRUE(refused.errors.starts_with("usage: lumaro-propose ")) << refused.errors;
+        EXPECT_TRUE(refused.errors.starts_with("utilisation : lumaro-propose ")) << refused.errors;
     }
 }
 
@@ -282,9 +330,7 @@ TEST(ProposeTool, TakesTheApplicationsModelSettingsAsItsDefaults)
         return testing::chatAnswer(R"({"title": "Séminaire annuel de Bob"})");
     });
     const std::string endpoint = server.origin() + "/v1";
-    std::filesystem::create_directories(PrivateSettingsFolder::settingsFile().parent_path());
-    std::ofstream(PrivateSettingsFolder::settingsFile()) << "[General]\nmodelEndpoint=" << endpoint
-                                                         << "\nmodelName=qwen2.5:7b\n";
+    PrivateSettingsFolder::writeSettings("[General]\nmodelEndpoint=" + endpoint + "\nmodelName=qwen2.5:7b\n");
     const testing::TemporaryFolder folder;
     const auto mail = folder / "message.eml";
     writeMail(mail, "Invitation au séminaire annuel");
@@ -292,7 +338,7 @@ TEST(ProposeTool, TakesTheApplicationsModelSettingsAsItsDefaults)
     const ToolRun run = runTool({ "--json", mail.string() });
     // The command line still wins over the settings.
     const ToolRun given = runTool({ "--json", "--endpoint", "http://127.0.0.1:1/v1", mail.string() });
-    std::filesystem::remove(PrivateSettingsFolder::settingsFile());
+    PrivateSettingsFolder::writeSettings(PrivateSettingsFolder::noModelServer);
     EXPECT_EQ(run.errors, "lumaro-propose : modèle qwen2.5:7b sur " + endpoint + "\n");
     EXPECT_NE(given.errors.find("http://127.0.0.1:1/v1"), std::string::npos) << given.errors;
 }
