@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     model.startWorker();
 
     const auto start = ContinuousClock::now();
-    model.analyseExisting(*folder);
+    model.analyseExisting(folder->id());
     const double sortingSeconds = secondsSince(start);
     const std::shared_ptr<Batch> batch = model.batch();
     if (!batch) {

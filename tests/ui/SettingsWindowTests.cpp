@@ -35,13 +35,13 @@ protected:
     {
         auto folder = coordinator.addFolder(name);
         folder->setAddedAt(std::chrono::system_clock::now() - std::chrono::hours(24) * daysAgo);
-        coordinator.model().save();
+        coordinator.context().save();
         return folder;
     }
     [[nodiscard]] std::shared_ptr<WatchedFolder> storedFolder(const Uuid& id)
     {
         restart();
-        for (auto& folder : coordinator.model().fetchFolders())
+        for (auto& folder : coordinator.model().folders().folders())
             if (folder->id() == id)
                 return folder;
         return nullptr;
@@ -174,7 +174,7 @@ TEST_F(SettingsWindowTest, RemovingAFolderRemovesItsRowAtOnce)
     QCoreApplication::processEvents();
     ASSERT_EQ(rows().size(), 1U);
     EXPECT_EQ(rows()[0]->folder()->id(), kept->id());
-    EXPECT_EQ(coordinator.model().fetchFolders().size(), 1U);
+    EXPECT_EQ(coordinator.model().folders().folders().size(), 1U);
 }
 
 TEST_F(SettingsWindowTest, TheModeIsStoredOnTheRecordAndSaved)
@@ -236,7 +236,7 @@ TEST_F(SettingsWindowTest, AnalyseButtonsAreOffWhileABatchExists)
     };
     EXPECT_EQ(analyseEnabled(), (std::vector { true, true }));
     EXPECT_EQ(child<QToolButton>(*rows()[0], "analyse")->toolTip(), QStringLiteral("Analyser les fichiers existants…"));
-    coordinator.model().setBatch(std::make_shared<Batch>("Bureau", coordinator.root() / "Bureau", true));
+    coordinator.model().seedBatch(std::make_shared<Batch>("Bureau", coordinator.root() / "Bureau", true));
     EXPECT_EQ(analyseEnabled(), (std::vector { false, false }));
     coordinator.model().closeBatch();
     EXPECT_EQ(analyseEnabled(), (std::vector { true, true }));
@@ -287,7 +287,7 @@ TEST_F(SettingsWindowTest, TheSliderHoldsTwentiethsAndShowsTheLocalePercentage)
 
 TEST_F(SettingsWindowTest, AStoredThresholdBetweenStepsShowsOnTheNearestStep)
 {
-    coordinator.model().settings().setAutoThreshold(0.62);
+    coordinator.model().setAutoThreshold(0.62);
     open();
     EXPECT_DOUBLE_EQ(ui::FoldersSettings::threshold(child<QSlider>(*window, "threshold")->value()), 0.6);
 }

@@ -1,11 +1,16 @@
-#include "model/AppModel.h"
+#include "model/FolderAccess.h"
 
 #include "platform/FolderBookmark.h"
 #include "platform/FolderHolding.h"
 
 namespace lumaro {
 
-std::optional<std::filesystem::path> AppModel::resolveBookmark(WatchedFolder& folder)
+FolderAccess::FolderAccess(StoreAccess& store)
+    : store_(store)
+{
+}
+
+std::optional<std::filesystem::path> FolderAccess::resolveBookmark(WatchedFolder& folder)
 {
     std::optional<FolderBookmark::Resolution> resolution;
     try {
@@ -24,13 +29,13 @@ std::optional<std::filesystem::path> AppModel::resolveBookmark(WatchedFolder& fo
     }
     folder.setPath(resolution->path.string());
     if (folder.hasChanges())
-        save();
+        store_.save();
     return resolution->path;
 }
 
-std::optional<std::filesystem::path> AppModel::openFolderScope(const std::string& folderPath)
+std::optional<std::filesystem::path> FolderAccess::openFolderScope(const std::string& folderPath)
 {
-    const auto folders = fetchFolders();
+    const auto folders = store_.fetchFolders();
     std::vector<std::string> paths;
     paths.reserve(folders.size());
     for (const auto& folder : folders)
@@ -44,7 +49,7 @@ std::optional<std::filesystem::path> AppModel::openFolderScope(const std::string
     return url;
 }
 
-void AppModel::closeFolderScope(const std::filesystem::path& folder)
+void FolderAccess::closeFolderScope(const std::filesystem::path& folder)
 {
     FolderBookmark::stopAccessing(folder);
 }
