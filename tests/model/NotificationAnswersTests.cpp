@@ -23,7 +23,7 @@ public:
         // A server offering these takes the name, and the coordinator has heard what it offers.
         server().setCapabilities(capabilities);
         server().restart();
-        Notifications& notifications = model().notifier().notifications();
+        Notifications& notifications = coordinator().notifications();
         if (!QTest::qWaitFor([&] { return notifications.capabilities() == capabilities; }, 10000))
             throw std::runtime_error("the server's capabilities never came");
         model().start();
