@@ -10,10 +10,9 @@
 namespace lumaro {
 namespace {
 
-std::string notStored()
+std::string notStored(const SettingsError& error)
 {
-    return text::localized("Réglages non enregistrés : ")
-        + text::localized("le fichier des réglages ne peut pas être écrit.");
+    return text::localized("Réglages non enregistrés : ") + error.description();
 }
 
 } // namespace
@@ -24,8 +23,8 @@ bool AppModel::storeSetting(Read read, Write write, void (AppModel::*changed)())
     const auto before = read();
     try {
         write();
-    } catch (const SettingsError&) {
-        lastError_.report(notStored());
+    } catch (const SettingsError& error) {
+        lastError_.report(notStored(error));
         return false;
     } catch (const std::invalid_argument&) {
         // A value no control offers (a tab that does not exist, a threshold that is no number).
@@ -40,9 +39,9 @@ void AppModel::setPaused(bool value)
 {
     try {
         settings_.setPaused(value);
-    } catch (const SettingsError&) {
+    } catch (const SettingsError& error) {
         // The switch keeps showing what is stored, and the watchers go on as they were.
-        lastError_.report(notStored());
+        lastError_.report(notStored(error));
         return;
     }
     folders_.setPaused(value);

@@ -20,13 +20,8 @@ std::optional<std::filesystem::path> FolderAccess::resolveBookmark(WatchedFolder
     }
     if (!resolution)
         return std::nullopt;
-    if (resolution->stale) {
-        // A renewal that fails keeps the old bookmark; the folder is still usable now.
-        try {
-            folder.setBookmark(FolderBookmark::create(resolution->path).encode());
-        } catch (const BookmarkError&) {
-        }
-    }
+    if (resolution->renewed)
+        folder.setBookmark(*resolution->renewed);
     folder.setPath(resolution->path.string());
     if (folder.hasChanges())
         store_.save();

@@ -23,6 +23,8 @@ public:
 
     [[nodiscard]] SeededModel& model() { return *model_; }
     [[nodiscard]] MainContext& context() { return store_->mainContext(); }
+    // The settings file as the disk holds it now, read afresh, as the next start reads it;
+    // the running model answers from the settings it read when it was made.
     [[nodiscard]] AppSettings settings() const { return AppSettings(root_ / "config" / "lumaro.ini"); }
     [[nodiscard]] TestNotificationServer& server() { return *server_; }
     // The coordinator's notifier and the notifications service under it.

@@ -68,12 +68,14 @@ TEST_F(SettingsWindowTest, OpensOnTheStoredTab)
     const Case cases[] = { { nullptr, 0 }, { "folders", 0 }, { "naming", 1 }, { "general", 2 }, { "gone", 0 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "absent");
-        std::filesystem::remove(coordinator.settings().file());
-        if (c.stored) {
-            // A hand-edited file may hold a tab that does not exist.
-            std::filesystem::create_directories(coordinator.settings().file().parent_path());
-            std::ofstream(coordinator.settings().file()) << "[General]\nsettingsTab=" << c.stored << "\n";
-        }
+        // A hand-edited file may hold a tab that does not exist. The model server stays one
+        // that nothing answers.
+        std::ofstream file(coordinator.settings().file());
+        file << "[General]\nmodelEndpoint=http://127.0.0.1:9/v1\n";
+        if (c.stored)
+            file << "settingsTab=" << c.stored << "\n";
+        file.close();
+        restart(); // the settings file is read when the application starts
         EXPECT_EQ(open().tabs().currentIndex(), c.expected);
     }
 }
