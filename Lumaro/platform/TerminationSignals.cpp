@@ -46,9 +46,10 @@ TerminationSignals::TerminationSignals(QObject* parent)
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    readEnd_ = ends[0];
-    writeEnd = ends[1];
-    notifier_ = new QSocketNotifier(readEnd_, QSocketNotifier::Read, this);
+    readEnd_.reset(ends[0]);
+    writeEnd_.reset(ends[1]);
+    writeEnd = writeEnd_.get();
+    notifier_ = new QSocketNotifier(readEnd_.get(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
     setHandler(&onSignal);
 }
@@ -58,9 +59,9 @@ TerminationSignals::~TerminationSignals()
     if (!installed())
         return;
     setHandler(SIG_DFL);
-    ::close(writeEnd);
     writeEnd = -1;
-    ::close(readEnd_);
+    // Before its descriptor closes.
+    delete notifier_;
 }
 
 void TerminationSignals::readPending()
@@ -68,7 +69,7 @@ void TerminationSignals::readPending()
     std::vector<int> arrived;
     unsigned char bytes[16];
     ssize_t count = 0;
-    while ((count = ::read(readEnd_, bytes, sizeof bytes)) > 0)
+    while ((count = ::read(readEnd_.get(), bytes, sizeof bytes)) > 0)
         arrived.insert(arrived.end(), bytes, bytes + count);
     // A receiver may end this object.
     const QPointer<TerminationSignals> alive(this);

@@ -5,6 +5,8 @@
 // Handlers are the process's: one of these at a time.
 #pragma once
 
+#include "platform/OwnedDescriptor.h"
+
 #include <QObject>
 
 class QSocketNotifier;
@@ -30,7 +32,8 @@ Q_SIGNALS:
 private:
     void readPending();
 
-    int readEnd_ = -1;
+    OwnedDescriptor readEnd_;
+    OwnedDescriptor writeEnd_;
     QSocketNotifier* notifier_ = nullptr;
 };
 
