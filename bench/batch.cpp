@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     Notifier notifier(notifications);
     AppSettings settings(root / "config" / "lumaro.ini");
     settings.setModelEndpoint("http://127.0.0.1:9/v1"); // nothing listens: fallback titles
-    AppModel model(store.mainContext(), notifier, settings);
+    AppModel model(store.mainContext(), notifier, std::move(settings));
     QCoro::waitFor(model.refreshModelStatus());
     auto folder = std::make_shared<WatchedFolder>(folderPath, FolderBookmark::create(folderPath).encode());
     store.mainContext().insert(folder);
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     model.startWorker();
 
     const auto start = ContinuousClock::now();
-    model.analyseExisting(*folder);
+    model.analyseExisting(folder->id());
     const double sortingSeconds = secondsSince(start);
     const std::shared_ptr<Batch> batch = model.batch();
     if (!batch) {

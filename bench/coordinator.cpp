@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     AppModel::Options options;
     options.stabilizer = FileStabilizer { std::chrono::nanoseconds(0), std::chrono::nanoseconds(0),
         std::chrono::seconds(120) };
-    AppModel model(store.mainContext(), notifier, settings, options);
+    AppModel model(store.mainContext(), notifier, std::move(settings), options);
     QCoro::waitFor(model.refreshModelStatus());
 
     auto folder = std::make_shared<WatchedFolder>(watched, FolderBookmark::create(watched).encode());

@@ -31,6 +31,11 @@ void AppLogger::storeFailed(std::string_view description) const
     write(Level::error, "Base de données : " + std::string(description));
 }
 
+void AppLogger::storeReadFailed(std::string_view what, std::string_view description) const
+{
+    write(Level::error, "Base de données, lecture (" + std::string(what) + ") : " + std::string(description));
+}
+
 void AppLogger::ignored(FileEligibility::Rejection rejection, std::string_view fileName) const
 {
     write(Level::debug, "ignoré (" + std::string(rawValue(rejection)) + ") : " + privateValue(fileName));

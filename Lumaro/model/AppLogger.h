@@ -30,6 +30,8 @@ public:
     void watching(std::string_view folderPath) const;
     // error "Base de données : <description>": the store could not save.
     void storeFailed(std::string_view description) const;
+    // error "Base de données, lecture (<what>) : <description>": a fetch failed and gave nothing.
+    void storeReadFailed(std::string_view what, std::string_view description) const;
     // debug "ignoré (<rejection>) : <file>"
     void ignored(FileEligibility::Rejection rejection, std::string_view fileName) const;
     // info "traitement : <file>"

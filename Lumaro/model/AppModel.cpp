@@ -1,9 +1,9 @@
 #include "model/AppModel.h"
 
-#include "model/AppLogger.h"
 #include "platform/ReaderProcess.h"
-#include "store/StoreError.h"
-#include "text/Localization.h"
+#include "platform/SleepMonitor.h"
+
+#include <QPointer>
 
 namespace lumaro {
 
@@ -14,91 +14,118 @@ AppModel::AppModel(MainContext& context, Notifier& notifier, AppSettings setting
 
 AppModel::AppModel(MainContext& context, Notifier& notifier, AppSettings settings, Options options, QObject* parent)
     : QObject(parent)
-    , context_(context)
-    , notifier_(notifier)
-    , settings_(std::move(settings))
-    , stabilizer_(options.stabilizer)
-    , summarizer_(options.summarizer ? std::move(options.summarizer) : std::make_shared<ReaderProcess>())
     , logger_(options.logger ? *options.logger : appLogger())
+    , settings_(std::move(settings))
+    , notifier_(notifier)
+    , store_(context, logger_, lastError_)
+    , access_(store_)
+    , modelStatus_(settings_)
+    , reading_(settings_, modelStatus_,
+          options.summarizer ? std::move(options.summarizer) : std::make_shared<ReaderProcess>())
+    , journal_(store_, access_, lastError_)
+    , pending_(journal_, reading_, notifier_, lastError_)
+    , folders_(store_, access_, pending_, lastError_, logger_,
+          [this](const std::filesystem::path& url, const Uuid& folderID) { enqueueWatched(url, folderID); })
+    , road_(NewFileRoad::Parts { settings_, folders_, reading_, journal_, pending_, notifier_, logger_, processingName_ },
+          options.stabilizer)
+    , batch_(BatchOperations::Parts { settings_, store_, access_, reading_, journal_, lastError_, logger_,
+          processingName_, [this](Job job) { worker_.push(std::move(job)); },
+          [this](const FileIdentity& identity) { return road_.isInFlight(identity); } })
+    , worker_([this](Job job, std::stop_token stop) { return handle(std::move(job), std::move(stop)); })
+    , records_(context)
+    , liveFolders_(context)
 {
     // The defaults are held in code by AppSettings, so registering them writes nothing. The
     // stored switch is taken as it stands: at creation it neither writes back nor acts.
-    paused_ = settings_.paused();
+    folders_.storePaused(settings_.paused());
+    connectParts();
 }
 
-AppModel::~AppModel()
+AppModel::~AppModel() = default;
+
+void AppModel::connectParts()
 {
-    stopWorker();
+    connect(&pending_, &ValueSignal::changed, this, &AppModel::pendingChanged);
+    connect(&processingName_, &ValueSignal::changed, this, &AppModel::processingNameChanged);
+    connect(&batch_, &ValueSignal::changed, this, &AppModel::batchChanged);
+    connect(&modelStatus_, &ValueSignal::changed, this, &AppModel::modelStatusChanged);
+    connect(&lastError_, &ValueSignal::changed, this, &AppModel::lastErrorChanged);
+    connect(&folders_.paused(), &ValueSignal::changed, this, &AppModel::pausedChanged);
+    connect(&worker_, &JobWorker::jobFinished, this, &AppModel::jobFinished);
 }
 
-namespace {
-
-// Assigns and reports whether the value changed, so that equal writes notify nobody.
-template <class T>
-bool assignChanged(T& field, T value)
+void AppModel::start(const SleepMonitor* sleepMonitor)
 {
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
+    if (started_)
+        return;
+    started_ = true;
+    notifier_.setModel(this);
+    notifier_.removeDeliveredProposals();
+    logNotificationPermission();
+    worker_.start();
+    journal_.recoverInterruptedRenames();
+    startupStatus_.task.emplace(modelStatus_.refresh());
+    if (!paused())
+        folders_.startAll();
+    if (sleepMonitor)
+        connect(sleepMonitor, &SleepMonitor::woke, this, &AppModel::handleWake);
 }
 
-} // namespace
-
-void AppModel::setPending(std::vector<PendingProposal> value)
+void AppModel::logNotificationPermission()
 {
-    if (assignChanged(pending_, std::move(value)))
-        emit pendingChanged();
+    // The answer may come after the model is gone: it is then logged all the same.
+    const QPointer<AppModel> model(this);
+    notifier_.notifications().askPermission([model](bool granted, const QString& error) {
+        const AppLogger& logger = model ? model->logger_ : appLogger();
+        if (!granted)
+            logger.notificationsFailed(error.toStdString());
+        logger.notificationsAuthorized(granted);
+    });
 }
 
-void AppModel::setProcessingName(std::optional<std::string> value)
+void AppModel::setFileOperations(const FileOperations& files)
 {
-    if (assignChanged(processingName_, std::move(value)))
-        emit processingNameChanged();
+    journal_.setFileOperations(files);
+    folders_.setFileOperations(files);
 }
 
-void AppModel::setBatch(std::shared_ptr<Batch> value)
+void AppModel::setFolderEnabled(const Uuid& folderID, bool enabled)
 {
-    if (assignChanged(batch_, std::move(value)))
-        emit batchChanged();
+    if (const std::shared_ptr<WatchedFolder> folder = store_.folder(folderID))
+        folders_.setEnabled(*folder, enabled);
 }
 
-void AppModel::setModelStatus(Availability value)
+void AppModel::setFolderAutomatic(const Uuid& folderID, bool automatic)
 {
-    if (assignChanged(modelStatus_, std::move(value)))
-        emit modelStatusChanged();
+    if (const std::shared_ptr<WatchedFolder> folder = store_.folder(folderID))
+        folders_.setAutomatic(*folder, automatic);
 }
 
-void AppModel::setLastError(std::optional<std::string> value)
+void AppModel::removeFolder(const Uuid& folderID)
 {
-    if (assignChanged(lastError_, std::move(value)))
-        emit lastErrorChanged();
+    if (const std::shared_ptr<WatchedFolder> folder = store_.folder(folderID))
+        folders_.remove(folder);
 }
 
-void AppModel::storePaused(bool value)
+void AppModel::analyseExisting(const Uuid& folderID)
 {
-    if (assignChanged(paused_, value))
-        emit pausedChanged();
+    if (const std::shared_ptr<WatchedFolder> folder = store_.folder(folderID))
+        batch_.analyseExisting(*folder);
 }
 
-bool AppModel::save()
+void AppModel::enqueueWatched(std::filesystem::path url, const Uuid& folderID)
 {
-    try {
-        context_.save();
-        return true;
-    } catch (const StoreError& error) {
-        appLogger().storeFailed(error.description());
-        setLastError(text::localized("Journal non enregistré : ") + error.description());
-        return false;
-    }
+    worker_.push(Job::watched(std::move(url), folderID));
 }
 
-std::vector<std::shared_ptr<WatchedFolder>> AppModel::fetchFolders()
+QCoro::Task<> AppModel::handle(Job job, std::stop_token stop)
 {
-    try {
-        return context_.fetchFolders();
-    } catch (const StoreError&) {
-        return {};
+    if (auto* watched = std::get_if<Job::Watched>(&job.value)) {
+        QCoro::Task<> road = road_.process(std::move(watched->url), watched->folderID, stop);
+        co_await std::move(road);
+    } else if (auto* existing = std::get_if<Job::Existing>(&job.value)) {
+        QCoro::Task<> road = batch_.process(std::move(existing->url), std::move(existing->batch), existing->retry, stop);
+        co_await std::move(road);
     }
 }
 

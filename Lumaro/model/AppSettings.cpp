@@ -24,20 +24,7 @@ QString qtText(std::string_view text) { return QString::fromUtf8(text.data(), st
 
 QString qtPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
-// A fresh QSettings for every access: it shares Qt's cached copy of the file, so it costs
-// little, it sees edits made to the file meanwhile, and its status belongs to this access only.
-std::optional<QVariant> stored(const std::filesystem::path& file, std::string_view key)
-{
-    const QSettings settings(qtPath(file), QSettings::IniFormat);
-    const auto value = settings.value(qtText(key));
-    if (!value.isValid()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// The file holds text; a value written in this run is still the typed value until Qt
-// reads the file again. Both forms are accepted, nothing looser: QVariant's own conversion
+// The file holds text, and a value these settings wrote is kept as the typed value. Both forms are accepted, nothing looser: QVariant's own conversion
 // would read "banana" as true.
 std::optional<bool> asBool(const QVariant& value)
 {
@@ -93,34 +80,13 @@ std::optional<std::string> asString(const QVariant& value)
     return value.toString().toStdString();
 }
 
-bool readBool(const std::filesystem::path& file, std::string_view key, bool fallback)
-{
-    const auto value = stored(file, key);
-    return value ? asBool(*value).value_or(fallback) : fallback;
-}
+std::optional<bool> asBool(const QVariant* value) { return value ? asBool(*value) : std::nullopt; }
 
-std::string readString(const std::filesystem::path& file, std::string_view key, std::string fallback)
-{
-    const auto value = stored(file, key);
-    if (!value) {
-        return fallback;
-    }
-    return asString(*value).value_or(std::move(fallback));
-}
+std::optional<std::string> asString(const QVariant* value) { return value ? asString(*value) : std::nullopt; }
 
-void write(const std::filesystem::path& file, std::string_view key, const QVariant& value)
+std::unique_ptr<QSettings> openSettings(const std::filesystem::path& file)
 {
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error) {
-        throw SettingsError("cannot make the settings folder " + file.parent_path().string() + ": " + error.message());
-    }
-    QSettings settings(qtPath(file), QSettings::IniFormat);
-    settings.setValue(qtText(key), value);
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        throw SettingsError("cannot write the settings file " + file.string());
-    }
+    return std::make_unique<QSettings>(qtPath(file), QSettings::IniFormat);
 }
 
 } // namespace
@@ -150,37 +116,97 @@ std::filesystem::path AppSettings::standardFile()
 
 AppSettings::AppSettings() : AppSettings(standardFile()) { }
 
-AppSettings::AppSettings(std::filesystem::path file) : file_(std::move(file)) { }
+AppSettings::AppSettings(std::filesystem::path file) : file_(std::move(file)), writer_(openSettings(file_))
+{
+    for (const std::string_view key : { templateKey, genericOnlyKey, autoThresholdKey, pausedKey, onboardedKey,
+             notifyAutomaticKey, settingsTabKey, modelEndpointKey, modelNameKey }) {
+        const QVariant value = writer_->value(qtText(key));
+        if (value.isValid())
+            stored_.emplace(std::string(key), value);
+    }
+}
 
-std::string AppSettings::templatePattern() const { return readString(file_, templateKey, defaultTemplate()); }
+AppSettings::~AppSettings() = default;
 
-bool AppSettings::genericOnly() const { return readBool(file_, genericOnlyKey, defaultGenericOnly); }
+AppSettings::AppSettings(AppSettings&&) noexcept = default;
+
+AppSettings& AppSettings::operator=(AppSettings&&) noexcept = default;
+
+const QVariant* AppSettings::stored(std::string_view key) const
+{
+    const auto found = stored_.find(key);
+    return found == stored_.end() ? nullptr : &found->second;
+}
+
+QSettings& AppSettings::writer()
+{
+    // A QSettings keeps the first access error it met for good, so after a failed write the
+    // next one starts from a fresh QSettings and its status tells about that write alone.
+    if (!writer_ || writer_->status() == QSettings::AccessError)
+        writer_ = openSettings(file_);
+    return *writer_;
+}
+
+void AppSettings::write(std::string_view key, const QVariant& value)
+{
+    std::error_code error;
+    std::filesystem::create_directories(file_.parent_path(), error);
+    if (error)
+        throw SettingsError::folderNotCreatable(error.value());
+    QSettings& settings = writer();
+    const QString name = qtText(key);
+    settings.setValue(name, value);
+    settings.sync();
+    // A format error only says that a hand-edited line could not be read; the file was
+    // written all the same.
+    if (settings.status() == QSettings::AccessError) {
+        // Qt keeps the unwritten value in the copy of the file it shares between every
+        // QSettings of this process, where a later reader would take it for stored: put the
+        // stored value back there.
+        if (const QVariant* previous = stored(key))
+            settings.setValue(name, *previous);
+        else
+            settings.remove(name);
+        throw SettingsError::fileNotWritable();
+    }
+    stored_.insert_or_assign(std::string(key), value);
+}
+
+std::string AppSettings::templatePattern() const { return asString(stored(templateKey)).value_or(defaultTemplate()); }
+
+bool AppSettings::genericOnly() const { return asBool(stored(genericOnlyKey)).value_or(defaultGenericOnly); }
 
 double AppSettings::autoThreshold() const
 {
-    const auto value = stored(file_, autoThresholdKey);
+    const QVariant* value = stored(autoThresholdKey);
     return value ? asDouble(*value).value_or(defaultAutoThreshold) : defaultAutoThreshold;
 }
 
-bool AppSettings::paused() const { return readBool(file_, pausedKey, defaultPaused); }
+bool AppSettings::paused() const { return asBool(stored(pausedKey)).value_or(defaultPaused); }
 
-bool AppSettings::onboarded() const { return readBool(file_, onboardedKey, defaultOnboarded); }
+bool AppSettings::onboarded() const { return asBool(stored(onboardedKey)).value_or(defaultOnboarded); }
 
-bool AppSettings::notifyAutomatic() const { return readBool(file_, notifyAutomaticKey, defaultNotifyAutomatic); }
+bool AppSettings::notifyAutomatic() const
+{
+    return asBool(stored(notifyAutomaticKey)).value_or(defaultNotifyAutomatic);
+}
 
 std::string AppSettings::settingsTab() const
 {
-    auto tab = readString(file_, settingsTabKey, std::string(defaultSettingsTab));
+    auto tab = asString(stored(settingsTabKey)).value_or(std::string(defaultSettingsTab));
     return isSettingsTab(tab) ? tab : std::string(defaultSettingsTab);
 }
 
-std::string AppSettings::modelEndpoint() const { return readString(file_, modelEndpointKey, defaultModelEndpoint()); }
+std::string AppSettings::modelEndpoint() const
+{
+    return asString(stored(modelEndpointKey)).value_or(defaultModelEndpoint());
+}
 
-std::string AppSettings::modelName() const { return readString(file_, modelNameKey, {}); }
+std::string AppSettings::modelName() const { return asString(stored(modelNameKey)).value_or(std::string()); }
 
-void AppSettings::setTemplatePattern(std::string_view pattern) { write(file_, templateKey, qtText(pattern)); }
+void AppSettings::setTemplatePattern(std::string_view pattern) { write(templateKey, qtText(pattern)); }
 
-void AppSettings::setGenericOnly(bool value) { write(file_, genericOnlyKey, value); }
+void AppSettings::setGenericOnly(bool value) { write(genericOnlyKey, value); }
 
 void AppSettings::setAutoThreshold(double value)
 {
@@ -188,25 +214,25 @@ void AppSettings::setAutoThreshold(double value)
         throw std::invalid_argument("autoThreshold must be a finite number");
     }
     // Written as plain shortest text ("0.6"), so the file stays readable and editable.
-    write(file_, autoThresholdKey, QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest));
+    write(autoThresholdKey, QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest));
 }
 
-void AppSettings::setPaused(bool value) { write(file_, pausedKey, value); }
+void AppSettings::setPaused(bool value) { write(pausedKey, value); }
 
-void AppSettings::setOnboarded(bool value) { write(file_, onboardedKey, value); }
+void AppSettings::setOnboarded(bool value) { write(onboardedKey, value); }
 
-void AppSettings::setNotifyAutomatic(bool value) { write(file_, notifyAutomaticKey, value); }
+void AppSettings::setNotifyAutomatic(bool value) { write(notifyAutomaticKey, value); }
 
 void AppSettings::setSettingsTab(std::string_view tab)
 {
     if (!isSettingsTab(tab)) {
         throw std::invalid_argument("unknown settings tab: " + std::string(tab));
     }
-    write(file_, settingsTabKey, qtText(tab));
+    write(settingsTabKey, qtText(tab));
 }
 
-void AppSettings::setModelEndpoint(std::string_view endpoint) { write(file_, modelEndpointKey, qtText(endpoint)); }
+void AppSettings::setModelEndpoint(std::string_view endpoint) { write(modelEndpointKey, qtText(endpoint)); }
 
-void AppSettings::setModelName(std::string_view name) { write(file_, modelNameKey, qtText(name)); }
+void AppSettings::setModelName(std::string_view name) { write(modelNameKey, qtText(name)); }
 
 } // namespace lumaro

@@ -1,22 +1,30 @@
-// The user's settings: an INI file at $XDG_CONFIG_HOME/lumaro/lumaro.ini, read and written
-// through QSettings. The defaults live here in code and are never written, so the file holds
+// The user's settings: an INI file at $XDG_CONFIG_HOME/lumaro/lumaro.ini. The file is read
+// once, when the settings are made, and the getters answer from memory, so reading a setting
+// never touches the disk; every write goes through one QSettings and reaches the disk before
+// the setter returns. The defaults live here in code and are never written, so the file holds
 // only what the user chose, and a value the user stored always wins over a default. A stored
 // value that cannot be read as its key's type (a hand-edited "genericOnly=yes", a threshold
 // that is not a finite number, a tab that does not exist) reads as the default. A write that
-// does not reach the disk throws SettingsError.
+// does not reach the disk throws SettingsError and leaves the setting as it was stored.
+//
+// Settings made later on the same file read what is on the disk then; edits made to the file
+// by hand while these settings live are not seen by them. Used from one thread.
 #pragma once
 
+#include "model/SettingsError.h"
+
+#include <QVariant>
+
 #include <filesystem>
-#include <stdexcept>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
-namespace lumaro {
+class QSettings;
 
-class SettingsError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+namespace lumaro {
 
 class AppSettings {
 public:
@@ -54,8 +62,14 @@ public:
 
     // The settings of the standard file of the current environment.
     AppSettings();
-    // The settings of this file; it and its folder are made at the first write.
+    // The settings of this file, read now; it and its folder are made at the first write.
     explicit AppSettings(std::filesystem::path file);
+    ~AppSettings();
+    // One writer per file and object: settings move, they are not copied.
+    AppSettings(AppSettings&&) noexcept;
+    AppSettings& operator=(AppSettings&&) noexcept;
+    AppSettings(const AppSettings&) = delete;
+    AppSettings& operator=(const AppSettings&) = delete;
 
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 
@@ -70,8 +84,9 @@ public:
     [[nodiscard]] std::string modelEndpoint() const;
     [[nodiscard]] std::string modelName() const;
 
-    // Each write reaches the disk before it returns; throws SettingsError when it cannot. A
-    // value equal to the default is stored like any other: the user chose it.
+    // Each write reaches the disk before it returns; throws SettingsError when it cannot, and
+    // the getter then still gives the stored value. A value equal to the default or to the
+    // stored one is written like any other: the user chose it.
     void setTemplatePattern(std::string_view pattern);
     void setGenericOnly(bool value);
     // Throws std::invalid_argument for a value that is not finite.
@@ -85,7 +100,14 @@ public:
     void setModelName(std::string_view name);
 
 private:
+    [[nodiscard]] const QVariant* stored(std::string_view key) const;
+    void write(std::string_view key, const QVariant& value);
+    [[nodiscard]] QSettings& writer();
+
     std::filesystem::path file_;
+    // What the file holds for each key, as read at the start or last written.
+    std::map<std::string, QVariant, std::less<>> stored_;
+    std::unique_ptr<QSettings> writer_;
 };
 
 } // namespace lumaro

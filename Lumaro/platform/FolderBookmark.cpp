@@ -56,11 +56,8 @@ std::optional<std::filesystem::path> findAmong(const std::filesystem::path& pare
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> findInHome(const FolderIdentity& wanted)
+std::optional<std::filesystem::path> findInHome(const std::filesystem::path& home, const FolderIdentity& wanted)
 {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/')
-        return std::nullopt;
     std::vector<std::filesystem::path> subfolders;
     if (auto found = findAmong(home, wanted, &subfolders))
         return found;
@@ -96,18 +93,27 @@ FolderBookmark FolderBookmark::create(const std::filesystem::path& folder)
     return FolderBookmark {folder, identity->device, identity->inode};
 }
 
-std::optional<FolderBookmark::Resolution> FolderBookmark::resolve() const
+std::optional<std::filesystem::path> FolderBookmark::homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/')
+        return std::nullopt;
+    return std::filesystem::path(home);
+}
+
+std::optional<FolderBookmark::Resolution> FolderBookmark::resolve(const std::optional<std::filesystem::path>& home) const
 {
     const FolderIdentity wanted {device, inode};
     if (folderAt(path, true) == wanted)
-        return Resolution {path, false};
+        return Resolution {path, false, std::nullopt};
     const auto parent = path.parent_path();
     auto found = parent.empty() || parent == path ? std::nullopt : findAmong(parent, wanted);
-    if (!found)
-        found = findInHome(wanted);
+    if (!found && home && home->is_absolute())
+        found = findInHome(*home, wanted);
     if (!found)
         return std::nullopt;
-    return Resolution {*found, true};
+    // Found without following links, so the entry itself is the folder with this identity.
+    return Resolution {*found, true, FolderBookmark {*found, device, inode}.encode()};
 }
 
 std::vector<std::uint8_t> FolderBookmark::encode() const

@@ -24,11 +24,15 @@ struct FolderBookmark {
 
     friend bool operator==(const FolderBookmark&, const FolderBookmark&) = default;
 
-    // Where the bookmarked folder is now; stale when it was found somewhere else, in which
-    // case the caller renews the bookmark from the new path.
+    // Where the bookmarked folder is now; stale when it was found somewhere else, and then
+    // renewed holds the stored form of the bookmark of its new place (the same folder, so
+    // the same device and inode), for the caller to keep.
     struct Resolution {
         std::filesystem::path path;
         bool stale = false;
+        std::optional<std::vector<std::uint8_t>> renewed;
+
+        friend bool operator==(const Resolution&, const Resolution&) = default;
     };
 
     // The bookmark of the folder the path names now (a symbolic link to a folder is followed,
@@ -37,8 +41,15 @@ struct FolderBookmark {
 
     // The folder's current place: its path when that still names the same folder; else the
     // entry with the same device and inode among the old parent folder's entries, then among
-    // $HOME's entries to depth 2 (stale); else nothing.
-    [[nodiscard]] std::optional<Resolution> resolve() const;
+    // the home folder's entries to depth 2 (stale); else nothing. It may list a few hundred
+    // folders, so the application runs it off its main thread: it touches only the disk and
+    // its arguments, and gives everything back as a value.
+    [[nodiscard]] std::optional<Resolution> resolve(const std::optional<std::filesystem::path>& home) const;
+    // The same with homeFolder(), read here: on the main thread, or where nothing changes the
+    // environment meanwhile.
+    [[nodiscard]] std::optional<Resolution> resolve() const { return resolve(homeFolder()); }
+    // $HOME when it is an absolute path; nothing otherwise.
+    [[nodiscard]] static std::optional<std::filesystem::path> homeFolder();
 
     // The stored form: a small versioned encoding of our own.
     [[nodiscard]] std::vector<std::uint8_t> encode() const;

@@ -1,9 +1,7 @@
 #include "ScreenStates.h"
 
 #include "model/Batch.h"
-#include "platform/FolderBookmark.h"
 #include "store/RenameRecord.h"
-#include "store/WatchedFolder.h"
 
 #include <chrono>
 
@@ -12,13 +10,6 @@ namespace lumaro::screens {
 namespace {
 
 using namespace std::chrono_literals;
-
-void addFolder(ScreenModel& model, const std::filesystem::path& folder)
-{
-    auto watched = std::make_shared<WatchedFolder>(folder, FolderBookmark::create(folder).encode());
-    model.context().insert(watched);
-    model.save();
-}
 
 PendingProposal proposal(const std::filesystem::path& folder, const std::string& original, const std::string& title,
     const std::string& baseName)
@@ -40,7 +31,7 @@ std::vector<PendingProposal> twoProposals(const std::filesystem::path& folder)
     };
 }
 
-void addRecords(ScreenModel& model, const std::filesystem::path& folder, int count)
+void addRecords(ScreenSeed& seed, int count)
 {
     static const char* const titles[] = { "Contrat de location appartement", "Relevé bancaire février",
         "Attestation d'assurance habitation", "Bulletin de salaire janvier", "Devis plomberie salle de bain",
@@ -49,7 +40,7 @@ void addRecords(ScreenModel& model, const std::filesystem::path& folder, int cou
     const auto now = std::chrono::system_clock::now();
     for (int index = 0; index < count; ++index) {
         RenameRecord::Commit commit;
-        commit.folderPath = folder.string();
+        commit.folderPath = seed.folder.string();
         commit.originalName = "document-" + std::to_string(index + 1) + ".pdf";
         commit.newName = std::string(titles[index % 12]) + ".pdf";
         commit.automatic = index % 3 == 0;
@@ -58,9 +49,9 @@ void addRecords(ScreenModel& model, const std::filesystem::path& folder, int cou
         static const RenameRecord::Status statuses[] = { RenameRecord::Status::done, RenameRecord::Status::done,
             RenameRecord::Status::undone, RenameRecord::Status::failed, RenameRecord::Status::pending };
         record->setStatus(statuses[index % 5]);
-        model.context().insert(record);
+        seed.context.insert(record);
     }
-    model.save();
+    seed.context.save();
 }
 
 std::shared_ptr<Batch> batch(const std::filesystem::path& folder, int total, int analysed, int items)
@@ -80,63 +71,52 @@ std::vector<ScreenState> screenStates()
 {
     const auto unavailable = FoundationNameGenerator::Availability::unavailable(
         "Le modèle local est désactivé ou son serveur ne répond pas.");
+    const auto folder = [](ScreenSeed& seed) { addFolder(seed, seed.folder); };
+    const auto nothing = [](ScreenModel&, const std::filesystem::path&) { };
     return {
-        { "idle-no-folder", [](ScreenModel&, const std::filesystem::path&) { } },
-        { "idle-watching", [](ScreenModel& model, const auto& folder) { addFolder(model, folder); } },
-        { "processing", [=](ScreenModel& model, const auto& folder) {
-             addFolder(model, folder);
-             model.setModelStatus(unavailable);
-             model.setProcessingName("Numérisation_2024-03-12_document_très_long_à_renommer_0001.pdf");
+        { "idle-no-folder", {}, nothing },
+        { "idle-watching", folder, nothing },
+        { "processing", folder, [=](ScreenModel& model, const auto&) {
+             model.seedModelStatus(unavailable);
+             model.seedProcessingName("Numérisation_2024-03-12_document_très_long_à_renommer_0001.pdf");
          } },
-        { "simple-mode", [=](ScreenModel& model, const auto& folder) {
-             addFolder(model, folder);
-             model.setModelStatus(unavailable);
+        { "simple-mode", folder, [=](ScreenModel& model, const auto&) { model.seedModelStatus(unavailable); } },
+        { "error-banner", folder, [](ScreenModel& model, const auto&) {
+             model.reportError("Renommage impossible : « Scan_20240312_0001.pdf » n'existe plus dans "
+                               "« Téléchargements ». Le fichier a peut-être été déplacé ou supprimé par une "
+                               "autre application pendant l'analyse de son contenu.");
          } },
-        { "error-banner", [](ScreenModel& model, const auto& folder) {
-             addFolder(model, folder);
-             model.setLastError("Renommage impossible : « Scan_20240312_0001.pdf » n'existe plus dans "
-                                "« Téléchargements ». Le fichier a peut-être été déplacé ou supprimé par une "
-                                "autre application pendant l'analyse de son contenu.");
+        { "one-pending", folder, [](ScreenModel& model, const auto& folder) {
+             model.seedPending({ twoProposals(folder).front() });
          } },
-        { "one-pending", [](ScreenModel& model, const auto& folder) {
-             addFolder(model, folder);
-             model.setPending({ twoProposals(folder).front() });
-         } },
-        { "two-pending", [](ScreenModel& model, const auto& folder) {
-             addFolder(model, folder);
-             model.setPending(twoProposals(folder));
-             addRecords(model, folder, 2);
-         } },
-        { "editing", [](ScreenModel& model, const auto& folder) {
-             addFolder(model, folder);
-             model.setPending(twoProposals(folder));
+        { "two-pending", [](ScreenSeed& seed) {
+             addFolder(seed, seed.folder);
+             addRecords(seed, 2);
+         }, [](ScreenModel& model, const auto& folder) { model.seedPending(twoProposals(folder)); } },
+        { "editing", folder, [](ScreenModel& model, const auto& folder) {
+             model.seedPending(twoProposals(folder));
          }, true },
-        { "long-names", [](ScreenModel& model, const auto& folder) {
-             addFolder(model, folder);
-             model.setPending({ proposal(folder, "Numérisation_du_2024-03-12_à_09h41_document_0001_copie_finale.pdf",
+        { "long-names", folder, [](ScreenModel& model, const auto& folder) {
+             model.seedPending({ proposal(folder, "Numérisation_du_2024-03-12_à_09h41_document_0001_copie_finale.pdf",
                  "Attestation de domicile",
                  "2024-03-12 Attestation de domicile établie par la mairie pour le dossier de demande de "
                  "passeport et de carte nationale d'identité") });
          } },
-        { "recent-five-of-twelve", [](ScreenModel& model, const auto& folder) {
-             addFolder(model, folder);
-             addRecords(model, folder, 12);
+        { "recent-five-of-twelve", [](ScreenSeed& seed) {
+             addFolder(seed, seed.folder);
+             addRecords(seed, 12);
+         }, nothing },
+        { "batch-analysing", folder, [](ScreenModel& model, const auto& folder) {
+             model.seedBatch(batch(folder, 40, 12, 5));
          } },
-        { "batch-analysing", [](ScreenModel& model, const auto& folder) {
-             addFolder(model, folder);
-             model.setBatch(batch(folder, 40, 12, 5));
+        { "batch-finished-plural", folder, [](ScreenModel& model, const auto& folder) {
+             model.seedBatch(batch(folder, 40, 40, 3));
          } },
-        { "batch-finished-plural", [](ScreenModel& model, const auto& folder) {
-             addFolder(model, folder);
-             model.setBatch(batch(folder, 40, 40, 3));
+        { "batch-finished-singular", folder, [](ScreenModel& model, const auto& folder) {
+             model.seedBatch(batch(folder, 1, 1, 1));
          } },
-        { "batch-finished-singular", [](ScreenModel& model, const auto& folder) {
-             addFolder(model, folder);
-             model.setBatch(batch(folder, 1, 1, 1));
-         } },
-        { "batch-empty", [](ScreenModel& model, const auto& folder) {
-             addFolder(model, folder);
-             model.setBatch(batch(folder, 0, 0, 0));
+        { "batch-empty", folder, [](ScreenModel& model, const auto& folder) {
+             model.seedBatch(batch(folder, 0, 0, 0));
          } },
     };
 }

@@ -1,8 +1,10 @@
-// The states the menu window is rendered in, each set on a coordinator of the program's
-// own, on a store and settings in a temporary folder.
+// The states the menu window is rendered in, each on a store and settings in a temporary
+// folder, seeded before the program's own coordinator is made, and on that coordinator.
 #pragma once
 
-#include "model/AppModel.h"
+#include "ScreenSeed.h"
+
+#include "model/SeededModel.h"
 
 #include <QString>
 
@@ -13,16 +15,15 @@
 
 namespace lumaro::screens {
 
-// A coordinator whose model status the program may set, as the model server would.
-class ScreenModel : public AppModel {
-public:
-    using AppModel::AppModel;
-    using AppModel::setModelStatus;
-};
+// A coordinator the program sets in a state without doing the work that leads there: the
+// proposals waiting, the file being read, the batch, the model's status.
+using ScreenModel = SeededModel;
 
 struct ScreenState {
     QString name;
-    // Sets the state on a coordinator fresh from a new store, with the folder its files are in.
+    // Fills the store and the settings before the coordinator is made; none: nothing stored.
+    std::function<void(ScreenSeed& seed)> seed;
+    // Then sets what the coordinator holds in memory, with the folder its files are in.
     std::function<void(ScreenModel& model, const std::filesystem::path& folder)> apply;
     // Whether the first pending row is shown in edit mode.
     bool editing = false;

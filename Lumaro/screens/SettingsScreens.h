@@ -20,7 +20,9 @@ struct SettingsScreen {
     QString name;
     // 0 folders, 1 naming, 2 general.
     int tab = 0;
-    // Sets the state on a fresh coordinator, before the window opens.
+    // Fills the store and the settings before the coordinator is made; none: nothing stored.
+    std::function<void(ScreenSeed& seed)> seed;
+    // Then sets the state on the coordinator, before the window opens.
     std::function<void(ScreenModel& model, const std::filesystem::path& folder)> apply;
     // Acts on the open window, as the user would.
     std::function<void(ui::SettingsWindow& window)> act;

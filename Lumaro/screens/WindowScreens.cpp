@@ -1,9 +1,7 @@
 #include "WindowScreens.h"
 
 #include "model/Batch.h"
-#include "platform/FolderBookmark.h"
 #include "store/RenameRecord.h"
-#include "store/WatchedFolder.h"
 
 #include <QLayout>
 #include <QLineEdit>
@@ -19,14 +17,6 @@ namespace lumaro::screens {
 namespace {
 
 using Window = WindowScreen::Window;
-
-void addFolder(ScreenModel& model, const std::filesystem::path& folder)
-{
-    std::filesystem::create_directories(folder);
-    auto watched = std::make_shared<WatchedFolder>(folder, FolderBookmark::create(folder).encode());
-    model.context().insert(watched);
-    model.save();
-}
 
 BatchItem item(const std::filesystem::path& folder, const std::string& original, const std::string& title,
     double confidence, double threshold = 0.6)
@@ -73,7 +63,7 @@ std::shared_ptr<Batch> reviewed(const std::filesystem::path& folder)
     return made;
 }
 
-void addRecords(ScreenModel& model, const std::filesystem::path& folder)
+void addRecords(ScreenSeed& seed)
 {
     struct Row {
         const char* original;
@@ -99,7 +89,7 @@ void addRecords(ScreenModel& model, const std::filesystem::path& folder)
     int index = 0;
     for (const Row& row : rows) {
         RenameRecord::Commit commit;
-        commit.folderPath = folder.string();
+        commit.folderPath = seed.folder.string();
         commit.originalName = row.original;
         commit.newName = row.newName;
         commit.automatic = row.automatic;
@@ -109,9 +99,9 @@ void addRecords(ScreenModel& model, const std::filesystem::path& folder)
         if (row.error)
             record->setErrorMessage(std::string(row.error));
         record->setDate(now - std::chrono::hours(5) * (index++));
-        model.context().insert(record);
+        seed.context.insert(record);
     }
-    model.save();
+    seed.context.save();
 }
 
 } // namespace
@@ -119,37 +109,38 @@ void addRecords(ScreenModel& model, const std::filesystem::path& folder)
 std::vector<WindowScreen> windowScreens()
 {
     const auto noAdjust = [](QWidget&) {};
+    const auto nothing = [](ScreenModel&, const std::filesystem::path&) {};
     return {
-        { "batch-window-none", Window::batch, [](ScreenModel&, const auto&) {}, noAdjust },
-        { "batch-window-no-candidates", Window::batch,
+        { "batch-window-none", Window::batch, {}, nothing, noAdjust },
+        { "batch-window-no-candidates", Window::batch, {},
             [](ScreenModel& model, const auto& folder) {
                 auto made = batch(folder, 0, 0);
                 made->setAlreadyDone(4);
                 made->setSubfolders(1);
-                model.setBatch(made);
+                model.seedBatch(made);
             },
             noAdjust },
-        { "batch-window-analysing-nothing-yet", Window::batch,
-            [](ScreenModel& model, const auto& folder) { model.setBatch(batch(folder, 8, 0)); }, noAdjust },
-        { "batch-window-analysing", Window::batch,
+        { "batch-window-analysing-nothing-yet", Window::batch, {},
+            [](ScreenModel& model, const auto& folder) { model.seedBatch(batch(folder, 8, 0)); }, noAdjust },
+        { "batch-window-analysing", Window::batch, {},
             [](ScreenModel& model, const auto& folder) {
                 auto made = batch(folder, 40, 12);
                 made->appendItem(item(folder, "Scan_20240312_0001.pdf", "Facture EDF mars 2024", 0.9));
                 made->appendItem(item(folder, "IMG_4821.jpg", "Ticket de caisse boulangerie", 0.45));
-                model.setBatch(made);
+                model.seedBatch(made);
             },
             noAdjust },
-        { "batch-window-stopped", Window::batch,
+        { "batch-window-stopped", Window::batch, {},
             [](ScreenModel& model, const auto& folder) {
                 auto made = batch(folder, 40, 12);
                 made->setCancelled(true);
-                model.setBatch(made);
+                model.seedBatch(made);
             },
             noAdjust },
-        { "batch-window-reviewed", Window::batch,
-            [](ScreenModel& model, const auto& folder) { model.setBatch(reviewed(folder)); }, noAdjust },
-        { "batch-window-reviewed-end", Window::batch,
-            [](ScreenModel& model, const auto& folder) { model.setBatch(reviewed(folder)); },
+        { "batch-window-reviewed", Window::batch, {},
+            [](ScreenModel& model, const auto& folder) { model.seedBatch(reviewed(folder)); }, noAdjust },
+        { "batch-window-reviewed-end", Window::batch, {},
+            [](ScreenModel& model, const auto& folder) { model.seedBatch(reviewed(folder)); },
             [](QWidget& window) {
                 // The last rows: the emptied title, the renamed and the failed items.
                 if (auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("itemsScroll"))) {
@@ -158,37 +149,35 @@ std::vector<WindowScreen> windowScreens()
                     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
                 }
             } },
-        { "batch-window-one-of-one", Window::batch,
+        { "batch-window-one-of-one", Window::batch, {},
             [](ScreenModel& model, const auto& folder) {
                 auto made = batch(folder, 1, 1);
                 made->appendItem(item(folder, "Scan_0001.pdf", "Facture EDF mars 2024", 0.73));
-                model.setBatch(made);
+                model.seedBatch(made);
             },
             noAdjust },
-        { "history-empty", Window::history, [](ScreenModel&, const auto&) {}, noAdjust },
-        { "history-records", Window::history,
-            [](ScreenModel& model, const auto& folder) { addRecords(model, folder); },
+        { "history-empty", Window::history, {}, nothing, noAdjust },
+        { "history-records", Window::history, addRecords, nothing,
             [](QWidget& window) {
                 if (auto* table = window.findChild<QTableView*>(QStringLiteral("historyTable"))) {
                     table->selectRow(0);
                 }
             } },
-        { "history-search-no-match", Window::history,
-            [](ScreenModel& model, const auto& folder) { addRecords(model, folder); },
+        { "history-search-no-match", Window::history, addRecords, nothing,
             [](QWidget& window) {
                 if (auto* search = window.findChild<QLineEdit*>(QStringLiteral("historySearch")))
                     search->setText(QStringLiteral("echec"));
             } },
-        { "welcome-no-folder", Window::welcome, [](ScreenModel&, const auto&) {}, noAdjust },
-        { "welcome-one-folder", Window::welcome,
-            [](ScreenModel& model, const auto& folder) { addFolder(model, folder); }, noAdjust },
-        { "welcome-three-folders", Window::welcome,
-            [](ScreenModel& model, const auto& folder) {
-                addFolder(model, folder.parent_path() / "Bureau");
-                addFolder(model, folder.parent_path() / "Documents");
-                addFolder(model, folder);
-            },
+        { "welcome-no-folder", Window::welcome, {}, nothing, noAdjust },
+        { "welcome-one-folder", Window::welcome, [](ScreenSeed& seed) { addFolder(seed, seed.folder); }, nothing,
             noAdjust },
+        { "welcome-three-folders", Window::welcome,
+            [](ScreenSeed& seed) {
+                addFolder(seed, seed.folder.parent_path() / "Bureau");
+                addFolder(seed, seed.folder.parent_path() / "Documents");
+                addFolder(seed, seed.folder);
+            },
+            nothing, noAdjust },
     };
 }
 

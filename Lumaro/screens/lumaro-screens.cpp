@@ -12,7 +12,6 @@
 #include "platform/Autostart.h"
 #include "platform/FileManager.h"
 #include "platform/Notifications.h"
-#include "store/LiveQuery.h"
 #include "store/Store.h"
 #include "ui/BatchWindow.h"
 #include "ui/HistoryWindow.h"
@@ -32,30 +31,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
 
-// The ground of one picture: a temporary folder with a watched-folder candidate, a store and
-// a coordinator of their own. No bus: the screens post no notification.
+// The ground of one picture: a temporary folder with a watched-folder candidate, a store, a
+// settings file and, once they are seeded, a coordinator of their own. No bus: the screens
+// post no notification.
 struct ScreenGround {
-    ScreenGround()
+    explicit ScreenGround(const std::function<void(lumaro::screens::ScreenSeed&)>& seeding)
         : root(scratch.path().toStdString())
         , folder(root / "Téléchargements")
         , store((std::filesystem::create_directories(folder), root / "data" / "lumaro.sqlite"))
+        , settings(root / "lumaro.ini")
         , notifications(QDBusConnection(QStringLiteral("none")), root / "notifications.json")
         , notifier(notifications)
-        , model(store.mainContext(), notifier, lumaro::AppSettings(root / "lumaro.ini"))
     {
+        lumaro::screens::ScreenSeed seed { store.mainContext(), settings, folder };
+        if (seeding)
+            seeding(seed);
+        // The coordinator reads the settings as the seeds left them.
+        model = std::make_unique<lumaro::screens::ScreenModel>(
+            store.mainContext(), notifier, lumaro::AppSettings(root / "lumaro.ini"));
     }
 
     QTemporaryDir scratch;
     std::filesystem::path root;
     std::filesystem::path folder;
     lumaro::Store store;
+    lumaro::AppSettings settings;
     lumaro::Notifications notifications;
     lumaro::Notifier notifier;
-    lumaro::screens::ScreenModel model;
+    std::unique_ptr<lumaro::screens::ScreenModel> model;
 };
 
 bool save(QWidget& window, const QString& name, const std::filesystem::path& output)
@@ -68,29 +76,27 @@ bool save(QWidget& window, const QString& name, const std::filesystem::path& out
 
 bool render(const lumaro::screens::ScreenState& state, const std::filesystem::path& output)
 {
-    ScreenGround ground;
-    state.apply(ground.model, ground.folder);
+    ScreenGround ground(state.seed);
+    state.apply(*ground.model, ground.folder);
 
-    lumaro::LiveRecords records(ground.store.mainContext());
-    lumaro::ui::MenuWindow window(ground.model, records);
+    lumaro::ui::MenuWindow window(*ground.model, ground.model->records());
     window.refresh();
-    if (state.editing && !ground.model.pending().empty())
-        if (auto* row = window.pendingRow(ground.model.pending().front().id()))
+    if (state.editing && !ground.model->pending().empty())
+        if (auto* row = window.pendingRow(ground.model->pending().front().id()))
             row->beginEdit();
     window.show();
     QApplication::processEvents();
     return save(window, state.name, output);
 }
 
-std::unique_ptr<QWidget> makeWindow(const lumaro::screens::WindowScreen& screen, lumaro::screens::ScreenModel& model,
-    lumaro::LiveRecords& records)
+std::unique_ptr<QWidget> makeWindow(const lumaro::screens::WindowScreen& screen, lumaro::screens::ScreenModel& model)
 {
     using Window = lumaro::screens::WindowScreen::Window;
     switch (screen.window) {
     case Window::batch:
         return std::make_unique<lumaro::ui::BatchWindow>(model);
     case Window::history:
-        return std::make_unique<lumaro::ui::HistoryWindow>(model, records);
+        return std::make_unique<lumaro::ui::HistoryWindow>(model, model.records());
     case Window::welcome:
         break;
     }
@@ -99,11 +105,10 @@ std::unique_ptr<QWidget> makeWindow(const lumaro::screens::WindowScreen& screen,
 
 bool render(const lumaro::screens::WindowScreen& screen, const std::filesystem::path& output)
 {
-    ScreenGround ground;
-    screen.apply(ground.model, ground.folder);
+    ScreenGround ground(screen.seed);
+    screen.apply(*ground.model, ground.folder);
 
-    lumaro::LiveRecords records(ground.store.mainContext());
-    const std::unique_ptr<QWidget> window = makeWindow(screen, ground.model, records);
+    const std::unique_ptr<QWidget> window = makeWindow(screen, *ground.model);
     window->show();
     screen.adjust(*window);
     QApplication::processEvents();
@@ -112,14 +117,13 @@ bool render(const lumaro::screens::WindowScreen& screen, const std::filesystem::
 
 bool render(const lumaro::screens::SettingsScreen& state, const std::filesystem::path& output)
 {
-    ScreenGround ground;
-    state.apply(ground.model, ground.folder);
+    ScreenGround ground(state.seed);
+    state.apply(*ground.model, ground.folder);
     const lumaro::Autostart autostart(ground.root / "autostart" / "lumaro.desktop", "/usr/bin/lumaro");
     if (state.loginOn)
         autostart.registerEntry();
 
-    lumaro::LiveFolders folders(ground.store.mainContext());
-    lumaro::ui::SettingsWindow window(ground.model, folders, autostart, [](const QString&) { });
+    lumaro::ui::SettingsWindow window(*ground.model, ground.model->folders(), autostart, [](const QString&) { });
     window.show();
     window.tabs().setCurrentIndex(state.tab);
     QApplication::processEvents();

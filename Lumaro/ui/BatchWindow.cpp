@@ -255,7 +255,7 @@ void BatchWindow::showBatch(const Batch& batch)
     showRows(batch);
     summary_->display(batch);
     checkAbove_->setText(localizedArg(
-        "Cocher ≥ %1", QString::fromStdString(text::formatPercent(model_.settings().autoThreshold()))));
+        "Cocher ≥ %1", QString::fromStdString(text::formatPercent(model_.autoThreshold()))));
     undoBatch_->setVisible(batch.renamedCount() >= 1);
     const std::int64_t selected = selectedCount(batch);
     apply_->setText(localizedCount("Renommer (%lld)", "Renommer (%lld)", selected));
@@ -356,7 +356,7 @@ void BatchWindow::checkAboveThreshold()
     if (!batch_)
         return;
     const std::shared_ptr<Batch> batch = batch_;
-    const double threshold = model_.settings().autoThreshold();
+    const double threshold = model_.autoThreshold();
     for (std::size_t index = 0; index < batch->items().size(); ++index) {
         BatchItem item = batch->items()[index];
         if (item.state.stateCase() != BatchItem::State::Case::proposed)

@@ -66,7 +66,7 @@ void FolderRow::build()
     enabled_->setObjectName(QStringLiteral("enabled"));
     enabled_->setAccessibleName(localized("Surveiller ce dossier"));
     connect(enabled_, &QCheckBox::clicked, this, [this](bool on) {
-        model_.setFolder(*folder_, on);
+        model_.setFolderEnabled(folder_->id(), on);
         // The watcher started or stopped in the same step; the indicator follows.
         refresh();
         emit watchersChanged();
@@ -77,7 +77,7 @@ void FolderRow::build()
     analyse_ = symbolButton(Symbol::batch, localized("Analyser les fichiers existants…"),
         Styles::colour(Styles::ColourRole::primary, palette), QStringLiteral("analyse"), this);
     connect(analyse_, &QToolButton::clicked, this, [this] {
-        model_.analyseExisting(*folder_);
+        model_.analyseExisting(folder_->id());
         emit analyseRequested();
     });
     // Off while a batch is shown, and seen to be off.
@@ -90,7 +90,7 @@ void FolderRow::build()
     remove_ = symbolButton(Symbol::remove, localized("Retirer le dossier"),
         Styles::colour(Styles::ColourRole::red, palette), QStringLiteral("remove"), this);
     connect(remove_, &QToolButton::clicked, this, [this] {
-        model_.removeFolder(folder_);
+        model_.removeFolder(folder_->id());
         emit watchersChanged();
     });
     layout->addWidget(remove_, 0, Qt::AlignVCenter);
@@ -98,13 +98,14 @@ void FolderRow::build()
 
 void FolderRow::chooseMode(int index)
 {
-    folder_->setAutomatic(index == 1);
-    model_.save();
+    model_.setFolderAutomatic(folder_->id(), index == 1);
+    // A mode that could not be saved shows as it is stored.
+    refresh();
 }
 
 void FolderRow::refresh()
 {
-    watching_ = model_.isWatching(*folder_);
+    watching_ = model_.isWatching(folder_->id());
     const QPalette& palette = this->palette();
     const QColor tint = Styles::colour(watching_ ? Styles::ColourRole::green : Styles::ColourRole::secondary, palette);
     indicator_->setPixmap(

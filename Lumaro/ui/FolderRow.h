@@ -1,7 +1,6 @@
 // One watched folder in the folders tab: whether its watcher runs, its name and path, its
 // mode, its switch, and the buttons that analyse its existing files and remove it. The row
-// reads and writes the folder record itself and asks the coordinator for the rest; it is
-// redrawn whenever the record, the folder list or the coordinator's batch changes, which is
+// reads the folder record and asks the coordinator for every change; it is redrawn whenever the record, the folder list or the coordinator's batch changes, which is
 // also when the watching indicator is brought up to date.
 #pragma once
 

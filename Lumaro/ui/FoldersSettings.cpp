@@ -109,15 +109,11 @@ void FoldersSettings::buildThreshold()
         QStringLiteral("thresholdFooter"));
     layout()->addWidget(section);
 
-    showThreshold(model_.settings().autoThreshold());
+    showThreshold(model_.autoThreshold());
     connect(slider_, &QSlider::valueChanged, this, [this](int position) {
-        const double chosen = threshold(position);
-        try {
-            model_.settings().setAutoThreshold(chosen);
-        } catch (const std::exception& error) {
-            model_.setLastError(error.what());
-        }
-        showThreshold(chosen);
+        model_.setAutoThreshold(threshold(position));
+        // What is stored, which a failed write left as it was.
+        showThreshold(model_.autoThreshold());
     });
 }
 

@@ -44,13 +44,12 @@ void GeneralSettings::buildSwitches()
     connect(launchAtLogin_, &QCheckBox::toggled, this, &GeneralSettings::setLaunchAtLogin);
     notify_ = new QCheckBox(localized("Notifier les renommages automatiques"), section);
     notify_->setObjectName(QStringLiteral("notifyAutomatic"));
-    notify_->setChecked(model_.settings().notifyAutomatic());
+    notify_->setChecked(model_.notifyAutomatic());
     connect(notify_, &QCheckBox::toggled, this, [this](bool on) {
-        try {
-            model_.settings().setNotifyAutomatic(on);
-        } catch (const std::exception& error) {
-            model_.setLastError(error.what());
-        }
+        if (model_.setNotifyAutomatic(on))
+            return;
+        const QSignalBlocker block(notify_);
+        notify_->setChecked(model_.notifyAutomatic());
     });
     section->form().addRow(launchAtLogin_);
     section->form().addRow(notify_);
@@ -65,7 +64,7 @@ void GeneralSettings::setLaunchAtLogin(bool on)
         else
             autostart_.unregisterEntry();
     } catch (const AutostartError& error) {
-        model_.setLastError(error.what());
+        model_.reportError(error.what());
         // Putting the switch back is no new choice of the user's: nothing is tried again.
         const QSignalBlocker block(launchAtLogin_);
         launchAtLogin_->setChecked(autostart_.isRegistered());
@@ -110,7 +109,7 @@ void GeneralSettings::buildModel()
     recheckRow->addStretch(1);
     form.addRow(recheckRow);
 
-    endpoint_ = new QLineEdit(verbatim(model_.settings().modelEndpoint()), section);
+    endpoint_ = new QLineEdit(verbatim(model_.modelEndpoint()), section);
     endpoint_->setObjectName(QStringLiteral("modelEndpoint"));
     endpoint_->setPlaceholderText(verbatim(AppSettings::defaultModelEndpoint()));
     form.addRow(localized("Adresse du serveur de modèle"), endpoint_);
@@ -119,7 +118,7 @@ void GeneralSettings::buildModel()
         QStringLiteral("endpointMessage"), true, section);
     endpointMessage_->hide();
     form.addRow(endpointMessage_);
-    modelName_ = new QLineEdit(verbatim(model_.settings().modelName()), section);
+    modelName_ = new QLineEdit(verbatim(model_.modelName()), section);
     modelName_->setObjectName(QStringLiteral("modelName"));
     modelName_->setPlaceholderText(localized("Le premier modèle du serveur"));
     form.addRow(localized("Nom du modèle"), modelName_);
@@ -167,17 +166,15 @@ void GeneralSettings::storeEndpoint()
         endpoint = AppSettings::defaultModelEndpoint();
         endpoint_->setText(verbatim(endpoint));
     }
-    if (endpoint == model_.settings().modelEndpoint())
+    if (endpoint == model_.modelEndpoint())
         return;
     if (!OpenAiModelServer::isAcceptedEndpoint(endpoint)) {
         endpointMessage_->show();
         return;
     }
     endpointMessage_->hide();
-    try {
-        model_.settings().setModelEndpoint(endpoint);
-    } catch (const std::exception& error) {
-        model_.setLastError(error.what());
+    if (!model_.setModelEndpoint(endpoint)) {
+        endpoint_->setText(verbatim(model_.modelEndpoint()));
         return;
     }
     refreshModel();
@@ -186,12 +183,10 @@ void GeneralSettings::storeEndpoint()
 void GeneralSettings::storeModelName()
 {
     const std::string name = modelName_->text().trimmed().toStdString();
-    if (name == model_.settings().modelName())
+    if (name == model_.modelName())
         return;
-    try {
-        model_.settings().setModelName(name);
-    } catch (const std::exception& error) {
-        model_.setLastError(error.what());
+    if (!model_.setModelName(name)) {
+        modelName_->setText(verbatim(model_.modelName()));
         return;
     }
     refreshModel();

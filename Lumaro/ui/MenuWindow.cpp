@@ -64,7 +64,7 @@ void MenuWindow::build()
         column_->addWidget(element);
 
     connect(header_, &MenuHeader::addFolderRequested, this, [this] { model_.chooseFolder(); });
-    connect(banner_, &ErrorBanner::closeRequested, this, [this] { model_.setLastError(std::nullopt); });
+    connect(banner_, &ErrorBanner::closeRequested, this, [this] { model_.clearLastError(); });
     connect(batchRow_, &BatchRow::clicked, this, [this] { emit openWindowRequested(QStringLiteral("batch")); });
     connect(pending_, &PendingSection::acceptRequested, this,
         [this](const Uuid& id, const std::optional<std::string>& title) { model_.accept(id, title); });
@@ -122,8 +122,7 @@ void MenuWindow::connectModel()
 
 void MenuWindow::refresh()
 {
-    // The folder list is read afresh at each drawing, as it is not observable.
-    const bool hasFolders = !model_.fetchFolders().empty();
+    const bool hasFolders = !model_.folders().folders().empty();
     header_->refresh(model_, hasFolders);
 
     banner_->setVisible(model_.lastError().has_value());

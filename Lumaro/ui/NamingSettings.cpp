@@ -83,13 +83,12 @@ void NamingSettings::buildGenericOnly()
     auto* section = new SettingsSection(QString(), QStringLiteral("genericSection"), this);
     genericOnly_ = new QCheckBox(localized("Ne renommer que les noms génériques"), section);
     genericOnly_->setObjectName(QStringLiteral("genericOnly"));
-    genericOnly_->setChecked(model_.settings().genericOnly());
+    genericOnly_->setChecked(model_.genericOnly());
     connect(genericOnly_, &QCheckBox::toggled, this, [this](bool on) {
-        try {
-            model_.settings().setGenericOnly(on);
-        } catch (const std::exception& error) {
-            model_.setLastError(error.what());
-        }
+        if (model_.setGenericOnly(on))
+            return;
+        const QSignalBlocker block(genericOnly_);
+        genericOnly_->setChecked(model_.genericOnly());
     });
     section->form().addRow(genericOnly_);
     section->setFooter(localized("« Capture d’écran… », « IMG_1234 », « Sans titre », identifiants… Les fichiers "
@@ -104,9 +103,9 @@ void NamingSettings::showEvent(QShowEvent* event)
     // Each showing starts again from the stored template: an invalid text left behind goes.
     {
         const QSignalBlocker block(genericOnly_);
-        genericOnly_->setChecked(model_.settings().genericOnly());
+        genericOnly_->setChecked(model_.genericOnly());
     }
-    const QString stored = verbatim(model_.settings().templatePattern());
+    const QString stored = verbatim(model_.templatePattern());
     if (field_->text() == stored)
         draftChanged();
     else
@@ -133,13 +132,10 @@ void NamingSettings::draftChanged()
     }
     example_->setText(verbatim(exampleName(draft)));
     // Writing what is already stored would only put a default into the file.
-    if (draft == model_.settings().templatePattern())
+    if (draft == model_.templatePattern())
         return;
-    try {
-        model_.settings().setTemplatePattern(draft);
-    } catch (const std::exception& error) {
-        model_.setLastError(error.what());
-    }
+    // A draft that cannot be stored stays in the field; the next showing brings back the stored one.
+    model_.setTemplatePattern(draft);
 }
 
 } // namespace lumaro::ui

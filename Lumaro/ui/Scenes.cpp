@@ -3,7 +3,6 @@
 #include "model/AppModel.h"
 #include "platform/Autostart.h"
 #include "platform/FileManager.h"
-#include "store/LiveQuery.h"
 #include "ui/BatchWindow.h"
 #include "ui/HistoryWindow.h"
 #include "ui/Icons.h"
@@ -23,10 +22,8 @@ Scenes::Scenes(AppModel& model, FileManager& fileManager, QObject* parent)
     : QObject(parent)
     , model_(model)
     , fileManager_(fileManager)
-    , records_(std::make_unique<LiveRecords>(model.context()))
-    , folders_(std::make_unique<LiveFolders>(model.context()))
     , autostart_(std::make_unique<Autostart>())
-    , menu_(std::make_unique<MenuWindow>(model, *records_))
+    , menu_(std::make_unique<MenuWindow>(model, model.records()))
 {
     menu_->setWindowIcon(Icons::applicationIcon());
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -70,7 +67,7 @@ void Scenes::registerWindows()
 {
     const auto reveal = [this](const std::filesystem::path& file) { fileManager_.reveal(file); };
     windows_.setFactory(QStringLiteral("history"), [this, reveal] {
-        auto* window = new HistoryWindow(model_, *records_);
+        auto* window = new HistoryWindow(model_, model_.records());
         connect(window, &HistoryWindow::revealRequested, this, reveal);
         return window;
     });
@@ -81,14 +78,14 @@ void Scenes::registerWindows()
     });
     windows_.setFactory(QStringLiteral("onboarding"), [this] { return new WelcomeWindow(model_); });
     windows_.setFactory(QStringLiteral("settings"), [this] {
-        return new SettingsWindow(model_, *folders_, *autostart_,
+        return new SettingsWindow(model_, model_.folders(), *autostart_,
             [this](const QString& identifier) { windows_.open(identifier); });
     });
 }
 
 void Scenes::start()
 {
-    if (!model_.settings().onboarded())
+    if (!model_.onboarded())
         windows_.open(QStringLiteral("onboarding"));
     if (!popup_)
         showMenuWindow();

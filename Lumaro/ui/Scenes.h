@@ -16,8 +16,6 @@ namespace lumaro {
 class AppModel;
 class Autostart;
 class FileManager;
-class LiveFolders;
-class LiveRecords;
 class Uuid;
 }
 
@@ -59,8 +57,6 @@ private:
     AppModel& model_;
     FileManager& fileManager_;
     WindowRegistry windows_;
-    std::unique_ptr<LiveRecords> records_;
-    std::unique_ptr<LiveFolders> folders_;
     std::unique_ptr<Autostart> autostart_;
     std::unique_ptr<MenuWindow> menu_;
     std::unique_ptr<TrayItem> tray_;

@@ -40,7 +40,7 @@ SettingsWindow::SettingsWindow(AppModel& model, LiveFolders& folders, const Auto
     layout->addWidget(tabs_);
 
     // A stored value naming no tab reads as the default, the folders.
-    const std::string stored = model_.settings().settingsTab();
+    const std::string stored = model_.settingsTab();
     for (std::size_t index = 0; index < tabValues.size(); ++index)
         if (stored == tabValues[index])
             tabs_->setCurrentIndex(int(index));
@@ -50,13 +50,9 @@ SettingsWindow::SettingsWindow(AppModel& model, LiveFolders& folders, const Auto
 
 void SettingsWindow::tabChosen(int index)
 {
-    if (index >= 0 && std::size_t(index) < tabValues.size()) {
-        try {
-            model_.settings().setSettingsTab(tabValues[std::size_t(index)]);
-        } catch (const std::exception& error) {
-            model_.setLastError(error.what());
-        }
-    }
+    // A tab that cannot be stored is still shown; the next opening starts on the stored one.
+    if (index >= 0 && std::size_t(index) < tabValues.size())
+        model_.setSettingsTab(tabValues[std::size_t(index)]);
     fitToTab();
 }
 

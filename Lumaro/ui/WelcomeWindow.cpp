@@ -210,14 +210,16 @@ void WelcomeWindow::chooseHomeFolder(QStandardPaths::StandardLocation location)
 
 void WelcomeWindow::finish()
 {
-    model_.settings().setOnboarded(true);
+    // Closed even when it could not be stored: the banner says so, and the next start opens
+    // the window again, as the stored setting says.
+    model_.setOnboarded(true);
     close();
 }
 
 void WelcomeWindow::showWatchedFolders()
 {
     std::vector<std::string> names;
-    for (const auto& folder : model_.fetchFolders())
+    for (const auto& folder : model_.folders().folders())
         names.push_back(folder->displayName());
     watched_->setVisible(!names.empty());
     watched_->setText(localizedArg("Surveillés : %1", QString::fromStdString(text::formatList(names))));

@@ -5,16 +5,17 @@
 #include "platform/ContinuousClock.h"
 #include "platform/DirectoryEvents.h"
 #include "platform/EventNotifier.h"
+#include "platform/FileTimeGranularity.h"
 #include "platform/Poll.h"
 #include "platform/ThreadName.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <future>
 #include <map>
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace lumaro {
 
@@ -37,7 +38,31 @@ struct FolderWatcher::Control {
         (what == Request::stop ? stopRequested : rescanRequested) = true;
         wake->notify();
     }
+
+    // Whether a stop waits, without taking the request: the poll loop takes it.
+    [[nodiscard]] bool stopWaiting()
+    {
+        std::lock_guard lock(mutex);
+        return stopRequested;
+    }
 };
+
+namespace {
+
+RenameError startFailure(const DirectoryEvents::OpenFailure& failure)
+{
+    switch (failure.kind) {
+    case DirectoryEvents::OpenFailure::Kind::watchLimit:
+        return RenameError::watchLimitReached(failure.limit);
+    case DirectoryEvents::OpenFailure::Kind::instanceLimit:
+        return RenameError::instanceLimitReached(failure.limit);
+    case DirectoryEvents::OpenFailure::Kind::system:
+        break;
+    }
+    return RenameError::system(failure.errorNumber);
+}
+
+} // namespace
 
 // The watcher's thread and everything only it touches.
 class FolderWatcher::Loop {
@@ -57,33 +82,58 @@ public:
     {
     }
 
-    void run(std::promise<void> setUpDone)
+    void run()
     {
         setCurrentThreadName("lumaro.watcher");
-        setUp();
-        setUpDone.set_value();
-        poll();
+        bool scanOwed = false;
+        if (setUp(scanOwed))
+            poll(scanOwed);
         stopOnLoop();
     }
 
 private:
-    void setUp()
+    // The first listing and the catch-up. False when a stop or the folder's end came first.
+    bool setUp(bool& scanOwed)
     {
-        const auto listing = files_.list(url_);
-        if (!listing)
-            return; // nothing known: the first good scan reports every entry
-        known_ = std::set<std::string>(listing->begin(), listing->end());
-        if (!catchUpSince_)
-            return;
-        for (const std::string& name : *listing) {
+        std::set<std::string> caughtUp;
+        if (const auto listing = files_.list(url_)) {
+            known_ = std::set<std::string>(listing->begin(), listing->end());
+            if (catchUpSince_ && !catchUp(*listing, caughtUp))
+                return false;
+        } // else nothing known: the first good scan reports every entry
+
+        // The watch was set before start() returned and this listing ran later: an entry
+        // that arrived in between is new even though the listing saw it, so the next scan
+        // reports it, unless the catch-up just did.
+        std::set<std::string> arrived;
+        const DirectoryEvents::Summary summary = events_->read(&arrived);
+        if (summary.folderGone)
+            return false;
+        for (const std::string& name : arrived)
+            if (!caughtUp.contains(name))
+                known_.erase(name);
+        scanOwed = summary.entriesChanged || summary.overflowed;
+        return true;
+    }
+
+    bool catchUp(const std::vector<std::string>& listing, std::set<std::string>& caughtUp)
+    {
+        // File times lag the clock catchUpSince was read from by up to the granularity.
+        const auto since = *catchUpSince_
+            - std::chrono::duration_cast<std::chrono::system_clock::duration>(fileTimeGranularity());
+        for (const std::string& name : listing) {
+            if (control_.stopWaiting())
+                return false;
             const std::filesystem::path entry = url_ / name;
             FileStatus status;
             if (files_.status(entry, status) != 0)
                 continue; // no date: not reported
-            if (status.bornOrModified().timePoint() < *catchUpSince_)
+            if (status.bornOrModified().timePoint() < since)
                 continue;
             report(name, entry, &status);
+            caughtUp.insert(name);
         }
+        return true;
     }
 
     // A first report of a name.
@@ -146,12 +196,12 @@ private:
         std::erase_if(placeholders_, [this](const auto& item) { return !known_.contains(item.first); });
     }
 
-    void poll()
+    void poll(bool scanOwed)
     {
         using namespace std::chrono;
         auto rescanDeadline = ContinuousClock::now() + rescanInterval_;
         constexpr auto noScanPending = ContinuousClock::time_point::max();
-        auto debounceDeadline = noScanPending;
+        auto debounceDeadline = scanOwed ? ContinuousClock::now() + debounceDelay : noScanPending;
         for (;;) {
             const auto now = ContinuousClock::now();
             const auto next = std::min(rescanDeadline, debounceDeadline);
@@ -253,11 +303,12 @@ std::shared_ptr<EntryStream> FolderWatcher::start()
     if (thread_.joinable())
         thread_.join(); // an earlier run that has ended
 
-    // The watch exists before the first listing, so nothing created meanwhile is missed.
-    int error = 0;
-    auto events = DirectoryEvents::open(url_, error);
+    // The watch exists before the first listing, so nothing created meanwhile is missed,
+    // and what cannot be watched is known at once.
+    DirectoryEvents::OpenFailure failure;
+    auto events = DirectoryEvents::open(url_, failure);
     if (!events)
-        throw RenameError::system(error);
+        throw startFailure(failure);
     if (!control_->wake) {
         control_->wake = EventNotifier::create();
         if (!control_->wake)
@@ -266,32 +317,25 @@ std::shared_ptr<EntryStream> FolderWatcher::start()
     control_->wake->drain();
 
     auto stream = std::make_shared<EntryStream>();
+    std::weak_ptr<Control> control = control_;
+    stream->setTerminationHandler([control] {
+        if (auto alive = control.lock())
+            alive->request(Control::Request::stop);
+    });
     {
         std::lock_guard lock(control_->mutex);
         control_->running = true;
         control_->stopRequested = false;
         control_->rescanRequested = false;
     }
-    // The thread owns the promise: start() may return the moment the value is set.
-    std::promise<void> setUpDone;
-    auto setUp = setUpDone.get_future();
     auto loop = std::make_unique<Loop>(*this, std::move(events), stream);
     try {
-        thread_ = std::thread([loop = std::move(loop), setUpDone = std::move(setUpDone)]() mutable {
-            loop->run(std::move(setUpDone));
-        });
+        thread_ = std::thread([loop = std::move(loop)] { loop->run(); });
     } catch (const std::system_error& error) {
         std::lock_guard lock(control_->mutex);
         control_->running = false;
         throw RenameError::system(error.code().value());
     }
-    setUp.wait();
-
-    std::weak_ptr<Control> control = control_;
-    stream->setTerminationHandler([control] {
-        if (auto alive = control.lock())
-            alive->request(Control::Request::stop);
-    });
     return stream;
 }
 

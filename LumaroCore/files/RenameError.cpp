@@ -2,9 +2,41 @@
 
 #include "text/Localization.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace lumaro {
+namespace {
+
+// The French text of a limit reached: which one, and how to raise it now and for good. The
+// value suggested is twice the current one, so following the advice never lowers a limit.
+std::string limitText(const char* reached, const char* sysctl, std::uint64_t current, std::uint64_t usual)
+{
+    const auto insert = [](std::string text, const std::string& value) {
+        if (const auto at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, value);
+        return text;
+    };
+    const std::string name(sysctl);
+    const std::string raised = std::to_string(current > 0 ? 2 * current : usual);
+    std::string text = insert(text::localized(reached), current > 0 ? name + " = " + std::to_string(current) : name);
+    std::string howTo = text::localized("Pour la relever : sudo sysctl -w %s, et pour la garder après un redémarrage, "
+                                        "la ligne « %s » dans un fichier de /etc/sysctl.d/.");
+    howTo = insert(insert(std::move(howTo), name + "=" + raised), name + " = " + raised);
+    return text + " " + howTo;
+}
+
+} // namespace
+
+RenameError RenameError::watchLimitReached(std::uint64_t limit)
+{
+    return RenameError(Case::watchLimitReached, ENOSPC, limit);
+}
+
+RenameError RenameError::instanceLimitReached(std::uint64_t limit)
+{
+    return RenameError(Case::instanceLimitReached, EMFILE, limit);
+}
 
 std::string RenameError::description() const
 {
@@ -28,6 +60,12 @@ std::string RenameError::description() const
         return text::localized("Trop de fichiers portent déjà ce nom.");
     case Case::alreadyStarted:
         return text::localized("La surveillance est déjà démarrée.");
+    case Case::watchLimitReached:
+        return limitText("Le système a atteint sa limite de surveillances de fichiers (%s).",
+            "fs.inotify.max_user_watches", limit_, 524288);
+    case Case::instanceLimitReached:
+        return limitText("Le système a atteint sa limite d'instances de surveillance de fichiers (%s).",
+            "fs.inotify.max_user_instances", limit_, 1024);
     }
     return {};
 }
@@ -51,6 +89,10 @@ const char* RenameError::what() const noexcept
         return "tooManyCollisions";
     case Case::alreadyStarted:
         return "alreadyStarted";
+    case Case::watchLimitReached:
+        return "watchLimitReached";
+    case Case::instanceLimitReached:
+        return "instanceLimitReached";
     }
     return "RenameError";
 }

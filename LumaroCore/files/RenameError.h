@@ -3,6 +3,7 @@
 // the menu window and the history; the system case shows the C library's own text.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,10 @@ public:
         invalidName,
         tooManyCollisions,
         alreadyStarted,
+        // A folder cannot be watched because one of inotify's per-user limits is reached:
+        // fs.inotify.max_user_watches (errno ENOSPC) or fs.inotify.max_user_instances (EMFILE).
+        watchLimitReached,
+        instanceLimitReached,
     };
 
     // A failed system call, with its errno.
@@ -30,10 +35,15 @@ public:
     [[nodiscard]] static RenameError invalidName() { return RenameError(Case::invalidName, 0); }
     [[nodiscard]] static RenameError tooManyCollisions() { return RenameError(Case::tooManyCollisions, 0); }
     [[nodiscard]] static RenameError alreadyStarted() { return RenameError(Case::alreadyStarted, 0); }
+    // With the limit's current value, 0 when unknown; the text says how to raise it.
+    [[nodiscard]] static RenameError watchLimitReached(std::uint64_t limit);
+    [[nodiscard]] static RenameError instanceLimitReached(std::uint64_t limit);
 
     [[nodiscard]] Case errorCase() const { return case_; }
-    // The errno of system; 0 for the other cases.
+    // The errno of system and of the two limits; 0 for the other cases.
     [[nodiscard]] int errorNumber() const { return errorNumber_; }
+    // The value of the limit reached; 0 for the other cases.
+    [[nodiscard]] std::uint64_t limit() const { return limit_; }
     // The user's text: French (through the core's localisation table), or for system the C
     // library's untranslated text for the errno.
     [[nodiscard]] std::string description() const;
@@ -42,13 +52,14 @@ public:
 
     friend bool operator==(const RenameError& a, const RenameError& b)
     {
-        return a.case_ == b.case_ && a.errorNumber_ == b.errorNumber_;
+        return a.case_ == b.case_ && a.errorNumber_ == b.errorNumber_ && a.limit_ == b.limit_;
     }
 
 private:
-    RenameError(Case c, int errorNumber) : case_(c), errorNumber_(errorNumber) { }
+    RenameError(Case c, int errorNumber, std::uint64_t limit = 0) : case_(c), errorNumber_(errorNumber), limit_(limit) { }
     Case case_;
     int errorNumber_;
+    std::uint64_t limit_;
 };
 
 } // namespace lumaro

@@ -1,27 +1,70 @@
 #include "platform/DirectoryEvents.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 namespace lumaro {
+namespace {
 
-std::unique_ptr<DirectoryEvents> DirectoryEvents::open(const std::filesystem::path& folder, int& error)
+// The current value of an inotify limit, from /proc/sys/fs/inotify; 0 when it cannot be read.
+std::uint64_t limitValue(const char* name)
 {
+    const std::string path = std::string("/proc/sys/fs/inotify/") + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[32] {};
+    const ssize_t length = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    std::uint64_t value = 0;
+    if (length <= 0 || std::from_chars(text, text + length, value).ec != std::errc())
+        return 0;
+    return value;
+}
+
+// inotify_init1 says EMFILE both when the user has too many inotify instances and when this
+// process has too many descriptors open; only a descriptor that can still be opened tells
+// the first from the second.
+bool descriptorsLeft()
+{
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe < 0)
+        return false;
+    ::close(probe);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<DirectoryEvents> DirectoryEvents::open(const std::filesystem::path& folder, OpenFailure& failure)
+{
+    failure = {};
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
-        error = errno;
+        failure.errorNumber = errno;
+        if (failure.errorNumber == EMFILE && descriptorsLeft()) {
+            failure.kind = OpenFailure::Kind::instanceLimit;
+            failure.limit = limitValue("max_user_instances");
+        }
         return nullptr;
     }
     constexpr std::uint32_t mask = IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_DELETE_SELF
         | IN_MOVE_SELF | IN_ONLYDIR;
     if (::inotify_add_watch(fd, folder.c_str(), mask) < 0) {
-        error = errno;
+        failure.errorNumber = errno;
         ::close(fd);
+        if (failure.errorNumber == ENOSPC) {
+            failure.kind = OpenFailure::Kind::watchLimit;
+            failure.limit = limitValue("max_user_watches");
+        }
         return nullptr;
     }
-    error = 0;
     return std::unique_ptr<DirectoryEvents>(new DirectoryEvents(fd));
 }
 
@@ -30,7 +73,7 @@ DirectoryEvents::~DirectoryEvents()
     ::close(fd_);
 }
 
-DirectoryEvents::Summary DirectoryEvents::read()
+DirectoryEvents::Summary DirectoryEvents::read(std::set<std::string>* arrived)
 {
     Summary summary;
     alignas(inotify_event) char buffer[16 * 1024];
@@ -49,6 +92,13 @@ DirectoryEvents::Summary DirectoryEvents::read()
                 summary.folderGone = true;
             if (event.mask & (IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE))
                 summary.entriesChanged = true;
+            if (arrived && (event.mask & (IN_CREATE | IN_MOVED_TO)) && event.len > 0) {
+                // The name is padded with NULs up to the record's length.
+                const char* name = buffer + offset + sizeof(inotify_event);
+                const auto available = std::min<std::size_t>(event.len,
+                    static_cast<std::size_t>(length - offset) - sizeof(inotify_event));
+                arrived->emplace(name, ::strnlen(name, available));
+            }
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
         }
     }

@@ -3,8 +3,11 @@
 // after that is missed; a queue overflow is reported as such, never dropped silently.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace lumaro {
 
@@ -17,16 +20,31 @@ public:
         bool folderGone = false; // deleted, moved or renamed, or the watch was removed
     };
 
-    // Nothing, with the errno in error, when inotify or the watch cannot be set up.
-    [[nodiscard]] static std::unique_ptr<DirectoryEvents> open(const std::filesystem::path& folder, int& error);
+    // Why open() failed. inotify's two per-user limits are told apart from other failures,
+    // since the user can raise them; limit is the limit's current value (0 when unreadable).
+    struct OpenFailure {
+        enum class Kind {
+            system,        // errorNumber says why
+            watchLimit,    // fs.inotify.max_user_watches reached (ENOSPC)
+            instanceLimit, // fs.inotify.max_user_instances reached (EMFILE)
+        };
+        Kind kind = Kind::system;
+        int errorNumber = 0;
+        std::uint64_t limit = 0;
+    };
+
+    // Nothing, with the reason in failure, when inotify or the watch cannot be set up.
+    [[nodiscard]] static std::unique_ptr<DirectoryEvents> open(const std::filesystem::path& folder,
+        OpenFailure& failure);
     ~DirectoryEvents();
     DirectoryEvents(const DirectoryEvents&) = delete;
     DirectoryEvents& operator=(const DirectoryEvents&) = delete;
 
     // Readable when events are pending.
     [[nodiscard]] int descriptor() const { return fd_; }
-    // Reads every pending event without blocking.
-    [[nodiscard]] Summary read();
+    // Reads every pending event without blocking; adds to arrived, when given, the names of
+    // the entries created or moved into the folder.
+    [[nodiscard]] Summary read(std::set<std::string>* arrived = nullptr);
 
 private:
     explicit DirectoryEvents(int fd) : fd_(fd) { }

@@ -21,7 +21,7 @@ void Coordinator::open()
     store_ = std::make_unique<Store>(storeFile());
     notifications_ = std::make_unique<Notifications>(bus_.connection("lumaro"), root_ / "state" / "notifications.json");
     notifier_ = std::make_unique<Notifier>(*notifications_);
-    model_ = std::make_unique<AppModel>(store_->mainContext(), *notifier_, settings(), options_);
+    model_ = std::make_unique<SeededModel>(store_->mainContext(), *notifier_, settings(), options_);
 }
 
 void Coordinator::restart()

@@ -6,7 +6,7 @@
 
 #include "appsupport/PrivateBus.h"
 #include "appsupport/TestNotificationServer.h"
-#include "model/AppModel.h"
+#include "model/SeededModel.h"
 #include "platform/Notifications.h"
 #include "store/Store.h"
 #include "support/TemporaryFolder.h"
@@ -21,10 +21,15 @@ public:
     explicit Coordinator(AppModel::Options options = {});
     ~Coordinator();
 
-    [[nodiscard]] AppModel& model() { return *model_; }
+    [[nodiscard]] SeededModel& model() { return *model_; }
     [[nodiscard]] MainContext& context() { return store_->mainContext(); }
+    // The settings file as the disk holds it now, read afresh, as the next start reads it;
+    // the running model answers from the settings it read when it was made.
     [[nodiscard]] AppSettings settings() const { return AppSettings(root_ / "config" / "lumaro.ini"); }
     [[nodiscard]] TestNotificationServer& server() { return *server_; }
+    // The coordinator's notifier and the notifications service under it.
+    [[nodiscard]] Notifier& notifier() { return *notifier_; }
+    [[nodiscard]] Notifications& notifications() { return *notifications_; }
     // The session bus of the test, on which the coordinator's notifications go.
     [[nodiscard]] PrivateBus& bus() { return bus_; }
     [[nodiscard]] const std::filesystem::path& root() const { return root_.path(); }
@@ -50,7 +55,7 @@ private:
     std::unique_ptr<Store> store_;
     std::unique_ptr<Notifications> notifications_;
     std::unique_ptr<Notifier> notifier_;
-    std::unique_ptr<AppModel> model_;
+    std::unique_ptr<SeededModel> model_;
 };
 
 } // namespace lumaro::testing

@@ -83,6 +83,12 @@ TEST_F(FolderBookmarkTest, FindsTheFolderWhereverItWasMovedWithinReach)
         EXPECT_EQ(resolution->path, *expected);
         EXPECT_TRUE(resolution->stale);
         EXPECT_TRUE(fs::exists(resolution->path / "note.txt"));
+        // The renewed bookmark names the new place and the same folder.
+        ASSERT_TRUE(resolution->renewed.has_value());
+        EXPECT_EQ(FolderBookmark::decode(*resolution->renewed),
+            (FolderBookmark {*expected, bookmark.device, bookmark.inode}));
+        EXPECT_EQ(FolderBookmark::decode(*resolution->renewed).resolve(),
+            (FolderBookmark::Resolution {*expected, false, std::nullopt}));
         fs::remove_all(*expected);
     }
 }
@@ -137,19 +143,40 @@ TEST_F(FolderBookmarkTest, AnUnmovedFolderResolvesToItsPathAndIsNotStale)
     ASSERT_TRUE(resolution.has_value());
     EXPECT_EQ(resolution->path, watched);
     EXPECT_FALSE(resolution->stale);
+    EXPECT_FALSE(resolution->renewed.has_value()) << "nothing to renew";
 }
 
-TEST_F(FolderBookmarkTest, ARenewedBookmarkOfAMovedFolderIsNoLongerStale)
+TEST_F(FolderBookmarkTest, TheHomeFolderSearchedIsTheOneGiven)
 {
-    const auto old = FolderBookmark::create(watched);
-    fs::rename(watched, parent / "Renamed");
+    // The home folder is an argument, read by the caller: a resolution on another thread
+    // reads nothing of the process's environment.
+    const auto otherHome = temporary / "OtherHome";
+    const struct {
+        const char* name;
+        std::optional<fs::path> home;
+        bool found;
+    } cases[] = {
+        {"the home folder given", otherHome, true},
+        {"the environment's home folder", home(), false},
+        {"no home folder", std::nullopt, false},
+        {"a relative home folder", fs::path("OtherHome"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder place;
+        const auto caseWatched = place / "Parent" / "Watched";
+        fs::create_directories(caseWatched);
+        const auto bookmark = FolderBookmark::create(caseWatched);
+        const auto moved = *moveTo(caseWatched, otherHome / "Documents" / "Kept");
 
-    const auto renewed = FolderBookmark::create(old.resolve()->path);
-    const auto resolution = renewed.resolve();
+        const auto resolution = bookmark.resolve(c.home);
 
-    ASSERT_TRUE(resolution.has_value());
-    EXPECT_EQ(resolution->path, parent / "Renamed");
-    EXPECT_FALSE(resolution->stale);
+        EXPECT_EQ(resolution.has_value(), c.found);
+        if (resolution) {
+            EXPECT_EQ(resolution->path, moved);
+        }
+        fs::remove_all(otherHome);
+    }
 }
 
 TEST_F(FolderBookmarkTest, AFolderChosenThroughALinkResolvesThroughIt)

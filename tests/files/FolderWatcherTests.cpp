@@ -2,6 +2,7 @@
 
 #include "FakeFileOperations.h"
 #include "files/RenameError.h"
+#include "platform/FileTimeGranularity.h"
 #include "support/FileTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,19 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace lumaro {
 namespace {
@@ -97,7 +108,96 @@ TEST_F(FolderWatcherTest, StartFailures)
     EXPECT_EQ(rest(*stream), Names {});
 }
 
-TEST_F(FolderWatcherTest, CatchUpReportsDatedEntriesInListingOrderBeforeStartReturns)
+// Runs what in a child process of this thread alone, as unshare(CLONE_NEWUSER) requires, and
+// gives its exit code.
+int inChild(const std::function<int()>& what)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(what());
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+bool writeLimit(const char* file, const char* value)
+{
+    std::ofstream limit(file);
+    limit << value << std::flush;
+    return static_cast<bool>(limit);
+}
+
+TEST_F(FolderWatcherTest, InotifyLimitsAreToldApartFromOtherFailures)
+{
+    enum Outcome : int { matched = 0, mismatched = 1, noNamespace = 2 };
+    struct Case {
+        const char* label;
+        // The limit of a user namespace of the child's own that is set to 0; none: the
+        // child's limit on open descriptors is reached instead.
+        const char* limitFile;
+        RenameError::Case expected;
+        int errorNumber;
+        const char* sysctl; // named by the text, with how to raise it
+    };
+    const Case cases[] = {
+        { "watches", "/proc/sys/user/max_inotify_watches", RenameError::Case::watchLimitReached, ENOSPC,
+            "fs.inotify.max_user_watches" },
+        { "instances", "/proc/sys/user/max_inotify_instances", RenameError::Case::instanceLimitReached, EMFILE,
+            "fs.inotify.max_user_instances" },
+        { "this process's descriptors", nullptr, RenameError::Case::system, EMFILE, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int outcome = inChild([&] {
+            const auto attempt = [&](const std::filesystem::path& folder) -> std::optional<RenameError> {
+                FolderWatcher watcher(folder, { .rescanInterval = 1h });
+                try {
+                    (void)watcher.start();
+                } catch (const RenameError& error) {
+                    return error;
+                }
+                return std::nullopt;
+            };
+            std::optional<RenameError> error;
+            if (c.limitFile) {
+                if (::unshare(CLONE_NEWUSER) != 0 || !writeLimit(c.limitFile, "0"))
+                    return int(noNamespace);
+                error = attempt(watched);
+            } else {
+                // The sanitizers check an object's type through a pipe the first time they
+                // meet it, which a process out of descriptors cannot open: the same failure
+                // is met once before, so those checks are behind us.
+                (void)attempt(root / "absent");
+                rlimit saved {};
+                ::getrlimit(RLIMIT_NOFILE, &saved);
+                const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                ::close(lowestFree);
+                const rlimit exhausted { rlim_t(lowestFree), saved.rlim_max };
+                ::setrlimit(RLIMIT_NOFILE, &exhausted);
+                error = attempt(watched);
+                ::setrlimit(RLIMIT_NOFILE, &saved);
+            }
+            if (!error)
+                return int(mismatched);
+            const std::string text = error->description();
+            const bool told = !c.sysctl
+                || (text.find(c.sysctl) != std::string::npos && text.find("sudo sysctl -w") != std::string::npos
+                    && text.find("/etc/sysctl.d/") != std::string::npos);
+            if (error->errorCase() == c.expected && error->errorNumber() == c.errorNumber && told)
+                return int(matched);
+            std::fprintf(stderr, "%s (%d): %s\n", error->what(), error->errorNumber(), text.c_str());
+            return int(mismatched);
+        });
+        if (outcome == noNamespace) {
+            std::printf("no user namespace of our own here: the %s limit is not tried\n", c.label);
+            continue;
+        }
+        EXPECT_EQ(outcome, matched);
+    }
+}
+
+TEST_F(FolderWatcherTest, CatchUpReportsDatedEntriesInListingOrderThroughTheStream)
 {
     for (const char* name : { "b.pdf", "A.pdf", "a.pdf", ".cache" })
         testing::writeFile(root, std::string("Downloads/") + name);
@@ -106,26 +206,81 @@ TEST_F(FolderWatcherTest, CatchUpReportsDatedEntriesInListingOrderBeforeStartRet
     {
         FolderWatcher watcher(watched, { .catchUpSince = std::chrono::system_clock::now() - 1h, .rescanInterval = 1h });
         auto stream = watcher.start();
-        std::stop_source noWait;
-        noWait.request_stop();
-        const auto first = stream->next(noWait.get_token()); // already there when start() returned
-        ASSERT_TRUE(first);
-        EXPECT_EQ(first->filename(), ".cache");
+        EXPECT_EQ(take(*stream, 5), (Names { ".cache", "A.pdf", "a.pdf", "b.pdf", "sub" }));
         watcher.stop();
-        EXPECT_EQ(rest(*stream), (Names { "A.pdf", "a.pdf", "b.pdf", "sub" }));
+        EXPECT_EQ(rest(*stream), Names {});
     }
     for (const auto since : { std::optional(std::chrono::system_clock::now() + 1h),
              std::optional<std::chrono::system_clock::time_point>() }) {
         FolderWatcher watcher(watched, { .catchUpSince = since, .rescanInterval = 1h });
         auto stream = watcher.start();
+        // The first entry reported is one made after the start: nothing older came before it.
+        const auto later = put("later.pdf");
+        EXPECT_EQ(take(*stream, 1), Names { "later.pdf" });
         watcher.stop();
         EXPECT_EQ(rest(*stream), Names {});
+        std::filesystem::remove(later);
     }
+}
+
+TEST_F(FolderWatcherTest, StartReturnsBeforeTheCatchUpAndAStopCutsItShort)
+{
+    for (const char* name : { "a.pdf", "b.pdf", "c.pdf" })
+        testing::writeFile(root, std::string("Downloads/") + name);
+    // The watcher's thread is held inside isLocal at the catch-up's first entry; a start()
+    // that waited for the catch-up would wait here until the gate gives up.
+    std::promise<void> entered;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    const auto gate = [&](const std::filesystem::path& url) {
+        if (url.filename() == "a.pdf") {
+            entered.set_value();
+            released.wait_for(patience);
+        }
+        return true;
+    };
+    FolderWatcher watcher(
+        watched, { .catchUpSince = std::chrono::system_clock::now() - 1h, .rescanInterval = 1h, .isLocal = gate });
+    auto stream = watcher.start();
+    ASSERT_EQ(entered.get_future().wait_for(patience), std::future_status::ready);
+    const bool heldAtReturn = released.wait_for(0s) != std::future_status::ready;
+    watcher.stop();
+    release.set_value();
+    EXPECT_TRUE(heldAtReturn);
+    EXPECT_EQ(rest(*stream), Names { "a.pdf" }) << "the catch-up went on after the stop";
+}
+
+TEST_F(FolderWatcherTest, AnEntryMadeWhileTheFirstListingIsDueIsReported)
+{
+    // The first listing waits until the test has made an entry after start() returned: the
+    // listing sees it, and it is new all the same.
+    std::promise<void> entered;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::atomic<bool> first = true;
+    testing::FakeFileOperations files;
+    files.listingFails = [&] {
+        if (first.exchange(false)) {
+            entered.set_value();
+            released.wait_for(patience);
+        }
+        return false;
+    };
+    testing::writeFile(root, "Downloads/old.pdf");
+    FolderWatcher watcher(watched, { .rescanInterval = 1h, .files = &files });
+    auto stream = watcher.start();
+    ASSERT_EQ(entered.get_future().wait_for(patience), std::future_status::ready);
+    put("early.pdf");
+    release.set_value();
+    EXPECT_EQ(take(*stream, 1), Names { "early.pdf" });
+    watcher.stop();
+    EXPECT_EQ(rest(*stream), Names {});
 }
 
 TEST_F(FolderWatcherTest, CatchUpDatesEntriesByBirthElseModificationTime)
 {
     const auto since = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
+    // Well beyond the file times' granularity.
     for (const char* name : { "equal", "older", "unborn-new", "unborn-old", "undated" })
         testing::writeFile(root, std::string("Downloads/") + name);
     testing::FakeFileOperations files;
@@ -137,7 +292,7 @@ TEST_F(FolderWatcherTest, CatchUpDatesEntriesByBirthElseModificationTime)
         if (name == "equal")
             out.born = FileTime { 1'700'000'000, 0 };
         if (name == "older")
-            out.born = FileTime { 1'699'999'999, 999'999'999 };
+            out.born = FileTime { 1'699'999'990, 0 };
         if (name.starts_with("unborn")) {
             out.born.reset();
             out.modified = FileTime { name == "unborn-new" ? 1'700'000'001 : 1'600'000'000, 0 };
@@ -146,8 +301,44 @@ TEST_F(FolderWatcherTest, CatchUpDatesEntriesByBirthElseModificationTime)
     };
     FolderWatcher watcher(watched, { .catchUpSince = since, .rescanInterval = 1h, .files = &files });
     auto stream = watcher.start();
+    EXPECT_EQ(take(*stream, 2), (Names { "equal", "unborn-new" }));
+    put("zz-after.pdf"); // every dated entry comes before the first one made after the start
+    EXPECT_EQ(take(*stream, 1), Names { "zz-after.pdf" });
     watcher.stop();
-    EXPECT_EQ(rest(*stream), (Names { "equal", "unborn-new" }));
+    EXPECT_EQ(rest(*stream), Names {});
+}
+
+TEST_F(FolderWatcherTest, CatchUpAllowsForTheCoarseClockThatDatesFiles)
+{
+    // The file's own time, as the file system gave it; the folder is then "added" at moments
+    // after it: within the same tick, exactly one tick later, and just past one tick.
+    const auto file = put("scan.pdf");
+    FileStatus status;
+    ASSERT_EQ(FileOperations::system().status(file, status), 0);
+    const auto dated = status.bornOrModified().timePoint();
+    const auto tick = std::chrono::duration_cast<std::chrono::system_clock::duration>(fileTimeGranularity());
+    ASSERT_GT(tick.count(), 0);
+    struct Case {
+        const char* label;
+        std::chrono::system_clock::time_point added;
+        bool reported;
+    };
+    const Case cases[] = {
+        { "made in the tick the folder was added", dated + tick / 2, true },
+        { "dated one tick before", dated + tick, true },
+        { "dated more than a tick before", dated + tick + std::chrono::microseconds(1), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FolderWatcher watcher(watched, { .catchUpSince = c.added, .rescanInterval = 1h });
+        auto stream = watcher.start();
+        const auto marker = put("zz-marker.pdf");
+        EXPECT_EQ(take(*stream, c.reported ? 2 : 1),
+            c.reported ? (Names { "scan.pdf", "zz-marker.pdf" }) : Names { "zz-marker.pdf" });
+        watcher.stop();
+        EXPECT_EQ(rest(*stream), Names {});
+        std::filesystem::remove(marker);
+    }
 }
 
 TEST_F(FolderWatcherTest, ReportsABurstOnceInNameOrder)
@@ -257,6 +448,9 @@ TEST_F(FolderWatcherTest, AFailedListingForgetsNothing)
     files.listingFails = [&] { return failing.load(); };
     FolderWatcher watcher(watched, { .rescanInterval = 1h, .files = &files });
     auto stream = watcher.start();
+    // The first listing, on the watcher's thread, is a good one.
+    for (auto waited = 0ms; files.listings == 0 && waited < patience; waited += 10ms)
+        std::this_thread::sleep_for(10ms);
 
     failing = true;
     const int before = files.listings;

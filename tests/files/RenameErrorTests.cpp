@@ -40,6 +40,40 @@ TEST(RenameError, SystemTextIsTheCLibrarysUntranslatedOne)
     EXPECT_EQ(RenameError::system(EACCES).errorNumber(), EACCES);
 }
 
+TEST(RenameError, AnInotifyLimitSaysWhichAndHowToRaiseItWithoutLoweringIt)
+{
+    const struct {
+        RenameError error;
+        int errorNumber;
+        const char* reached;
+        const char* raise;
+        const char* keep;
+    } cases[] = {
+        { RenameError::watchLimitReached(8192), ENOSPC,
+            "Le syst\xC3\xA8me a atteint sa limite de surveillances de fichiers (fs.inotify.max_user_watches = 8192).",
+            "sudo sysctl -w fs.inotify.max_user_watches=16384", "\xC2\xAB fs.inotify.max_user_watches = 16384 \xC2\xBB" },
+        { RenameError::instanceLimitReached(128), EMFILE,
+            "Le syst\xC3\xA8me a atteint sa limite d'instances de surveillance de fichiers "
+            "(fs.inotify.max_user_instances = 128).",
+            "sudo sysctl -w fs.inotify.max_user_instances=256", "\xC2\xAB fs.inotify.max_user_instances = 256 \xC2\xBB" },
+        // The current value could not be read: a usual value is offered.
+        { RenameError::watchLimitReached(0), ENOSPC,
+            "Le syst\xC3\xA8me a atteint sa limite de surveillances de fichiers (fs.inotify.max_user_watches).",
+            "sudo sysctl -w fs.inotify.max_user_watches=524288", "fs.inotify.max_user_watches = 524288" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.what());
+        const std::string text = c.error.description();
+        EXPECT_EQ(text.find(c.reached), 0U) << text;
+        EXPECT_NE(text.find(c.raise), std::string::npos) << text;
+        EXPECT_NE(text.find(c.keep), std::string::npos) << text;
+        EXPECT_NE(text.find("/etc/sysctl.d/"), std::string::npos) << text;
+        EXPECT_EQ(c.error.errorNumber(), c.errorNumber);
+        EXPECT_NE(c.error, RenameError::system(c.errorNumber));
+    }
+    EXPECT_NE(RenameError::watchLimitReached(8192), RenameError::watchLimitReached(16384));
+}
+
 TEST(RenameError, EqualityComparesCaseAndErrno)
 {
     EXPECT_NE(RenameError::system(ENOENT), RenameError::sourceMissing());

@@ -1,17 +1,18 @@
-// A coordinator in a process of its own that commits one proposal and ends, so that tests
+// The coordinator's commit in a process of its own that commits one proposal and ends, so that tests
 // can end it at each step of the commit (LUMARO_TEST_ABORT_AT) and look at what it left.
 //
-//   lumaro-commit-once <store file> <settings file> <file> <base name>
+//   lumaro-commit-once <store file> <file> <base name>
 //
 // The proposal is the file as it is now: its identity, a fallback title. Prints the outcome
 // ("committed <new name>", "unchanged" or "failed <text>") and exits 0 for any of them.
-#include "model/AppModel.h"
-#include "model/Notifier.h"
-#include "platform/Notifications.h"
+#include "model/AppLogger.h"
+#include "model/FolderAccess.h"
+#include "model/LastError.h"
+#include "model/RenameJournal.h"
+#include "model/StoreAccess.h"
 #include "store/Store.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 
 #include <cstdio>
 #include <exception>
@@ -36,30 +37,30 @@ lumaro::Proposal proposalFor(const std::filesystem::path& file, const std::strin
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s <store file> <settings file> <file> <base name>\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <store file> <file> <base name>\n", argv[0]);
         return 2;
     }
     QCoreApplication application(argc, argv);
     try {
         const std::filesystem::path storeFile = argv[1];
         lumaro::Store store(storeFile);
-        // A commit posts nothing, so the notifier needs no bus.
-        lumaro::Notifications notifications(QDBusConnection(QStringLiteral("none")),
-            storeFile.parent_path() / "commit-once-notifications.json");
-        lumaro::Notifier notifier(notifications);
-        lumaro::AppModel model(store.mainContext(), notifier, lumaro::AppSettings(argv[2]));
+        lumaro::LastError lastError;
+        lumaro::StoreAccess access(store.mainContext(), lumaro::appLogger(), lastError);
+        lumaro::FolderAccess folders(access);
+        lumaro::RenameJournal journal(access, folders, lastError);
 
-        const auto outcome = model.commitRename(proposalFor(argv[3], argv[4]), argv[4], true);
+        using Kind = lumaro::RenameJournal::CommitOutcome::Kind;
+        const auto outcome = journal.commitRename(proposalFor(argv[2], argv[3]), argv[3], true);
         switch (outcome.kind) {
-        case lumaro::AppModel::CommitOutcome::Kind::committed:
+        case Kind::committed:
             std::printf("committed %s\n", outcome.record->newName().c_str());
             break;
-        case lumaro::AppModel::CommitOutcome::Kind::unchanged:
+        case Kind::unchanged:
             std::printf("unchanged\n");
             break;
-        case lumaro::AppModel::CommitOutcome::Kind::failed:
-            std::printf("failed %s\n", model.lastError().value_or("").c_str());
+        case Kind::failed:
+            std::printf("failed %s\n", lastError.get().value_or("").c_str());
             break;
         }
         return 0;

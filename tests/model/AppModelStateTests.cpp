@@ -1,4 +1,5 @@
 #include "appsupport/Coordinator.h"
+#include "appsupport/JournalParts.h"
 
 #include "support/LoopbackHttpServer.h"
 #include "support/OpenAiAnswers.h"
@@ -15,6 +16,7 @@ namespace lumaro {
 namespace {
 
 using testing::Coordinator;
+using testing::JournalParts;
 
 TEST(AppModelState, StartsEmptyWithTheDefaultsAndTheStoredPauseSwitch)
 {
@@ -26,9 +28,10 @@ TEST(AppModelState, StartsEmptyWithTheDefaultsAndTheStoredPauseSwitch)
     EXPECT_TRUE(model.modelStatus().isAvailable());
     EXPECT_FALSE(model.lastError());
     EXPECT_FALSE(model.paused());
-    EXPECT_EQ(model.renamer().policy, (NamingPolicy { 60, 255 }));
-    EXPECT_EQ(model.renamer().maxAttempts, 99);
-    EXPECT_EQ(model.stabilizer().timeout, std::chrono::seconds(120));
+    JournalParts parts(coordinator.context());
+    EXPECT_EQ(parts.journal().renamer().policy, (NamingPolicy { 60, 255 }));
+    EXPECT_EQ(parts.journal().renamer().maxAttempts, 99);
+    EXPECT_EQ(AppModel::Options {}.stabilizer.timeout, std::chrono::seconds(120));
 
     coordinator.settings().setPaused(true);
     coordinator.restart();
@@ -38,15 +41,15 @@ TEST(AppModelState, StartsEmptyWithTheDefaultsAndTheStoredPauseSwitch)
 TEST(AppModelState, AnEqualValueIsStoredWithoutNotifying)
 {
     Coordinator coordinator;
-    AppModel& model = coordinator.model();
+    SeededModel& model = coordinator.model();
     QSignalSpy errors(&model, &AppModel::lastErrorChanged);
     QSignalSpy names(&model, &AppModel::processingNameChanged);
 
-    model.setLastError("Nom invalide.");
-    model.setLastError("Nom invalide.");
-    model.setProcessingName("scan.pdf");
-    model.setProcessingName("scan.pdf");
-    model.setProcessingName(std::nullopt);
+    model.reportError("Nom invalide.");
+    model.reportError("Nom invalide.");
+    model.seedProcessingName("scan.pdf");
+    model.seedProcessingName("scan.pdf");
+    model.seedProcessingName(std::nullopt);
     EXPECT_EQ(errors.count(), 1);
     EXPECT_EQ(names.count(), 2);
 }
@@ -57,11 +60,10 @@ TEST(AppModelState, AFailedSaveShowsTheStoreTextAndKeepsTheChangeForTheNextSave)
     AppModel& model = coordinator.model();
     coordinator.context().setBusyTimeout(std::chrono::milliseconds(50));
     const auto folder = coordinator.addFolder("Bureau");
-    folder->setAutomatic(true);
     {
         SQLite::Database writer(coordinator.storeFile().string(), SQLite::OPEN_READWRITE);
         writer.exec("BEGIN IMMEDIATE");
-        EXPECT_FALSE(model.save());
+        model.setFolderAutomatic(folder->id(), true);
         writer.exec("ROLLBACK");
     }
     ASSERT_TRUE(model.lastError());
@@ -69,9 +71,12 @@ TEST(AppModelState, AFailedSaveShowsTheStoreTextAndKeepsTheChangeForTheNextSave)
     EXPECT_GT(model.lastError()->size(), std::string("Journal non enregistré : ").size());
     EXPECT_TRUE(folder->hasChanges());
 
-    EXPECT_TRUE(model.save());
+    // The next save writes the change.
+    model.clearLastError();
+    model.setFolderAutomatic(folder->id(), true);
+    EXPECT_FALSE(model.lastError());
     coordinator.restart();
-    const auto folders = coordinator.model().fetchFolders();
+    const auto folders = coordinator.context().fetchFolders();
     ASSERT_EQ(folders.size(), 1U);
     EXPECT_TRUE(folders.front()->automatic());
 }
@@ -82,8 +87,8 @@ TEST(AppModelState, FoldersComeOldestFirst)
     const auto later = coordinator.addFolder("Téléchargements");
     const auto earlier = coordinator.addFolder("Bureau");
     earlier->setAddedAt(later->addedAt() - std::chrono::hours(1));
-    ASSERT_TRUE(coordinator.model().save());
-    const auto folders = coordinator.model().fetchFolders();
+    coordinator.context().save();
+    const auto& folders = coordinator.model().folders().folders();
     ASSERT_EQ(folders.size(), 2U);
     EXPECT_EQ(folders[0], earlier);
     EXPECT_EQ(folders[1], later);
@@ -105,8 +110,8 @@ TEST(AppModelModelStatus, TakesTheAnswerOfTheServerTheSettingsName)
         SCOPED_TRACE(row.label);
         testing::LoopbackHttpServer server(row.answer);
         Coordinator coordinator;
-        coordinator.settings().setModelEndpoint(server.origin() + "/v1");
         AppModel& model = coordinator.model();
+        model.setModelEndpoint(server.origin() + "/v1");
         QSignalSpy changes(&model, &AppModel::modelStatusChanged);
         QCoro::waitFor(model.refreshModelStatus());
         EXPECT_EQ(model.modelStatus().isAvailable(), row.available);
@@ -124,12 +129,12 @@ TEST(AppModelModelStatus, NoServerAnsweringIsTheSwitchedOffText)
         testing::LoopbackHttpServer gone([](const auto&) { return testing::modelList({}); });
         endpoint = gone.origin() + "/v1";
     }
-    coordinator.settings().setModelEndpoint(endpoint);
+    coordinator.model().setModelEndpoint(endpoint);
     QCoro::waitFor(coordinator.model().refreshModelStatus());
     EXPECT_EQ(coordinator.model().modelStatus().reason(), "Le modèle local est désactivé ou son serveur ne répond pas.");
 }
 
-TEST(AppModelFolderAccess, AMovedFolderIsFoundItsPathSavedAndItsBookmarkRenewed)
+TEST(FolderAccess, AMovedFolderIsFoundItsPathSavedAndItsBookmarkRenewed)
 {
     Coordinator coordinator;
     const auto folder = coordinator.addFolder("Bureau");
@@ -137,25 +142,26 @@ TEST(AppModelFolderAccess, AMovedFolderIsFoundItsPathSavedAndItsBookmarkRenewed)
     const auto moved = coordinator.root() / "Bureau déplacé";
     std::filesystem::rename(coordinator.root() / "Bureau", moved);
 
-    EXPECT_EQ(coordinator.model().resolveBookmark(*folder), moved);
+    EXPECT_EQ(JournalParts(coordinator.context()).access().resolveBookmark(*folder), moved);
     EXPECT_EQ(folder->path(), moved.string());
     EXPECT_NE(folder->bookmark(), oldBookmark);
     EXPECT_FALSE(folder->hasChanges());
 
     coordinator.restart();
-    EXPECT_EQ(coordinator.model().fetchFolders().front()->path(), moved.string());
+    EXPECT_EQ(coordinator.context().fetchFolders().front()->path(), moved.string());
 }
 
-TEST(AppModelFolderAccess, AFolderThatIsGoneGivesNoLocationAndTheOperationStillRuns)
+TEST(FolderAccess, AFolderThatIsGoneGivesNoLocationAndTheOperationStillRuns)
 {
     Coordinator coordinator;
     const auto folder = coordinator.addFolder("Bureau");
     std::filesystem::remove(coordinator.root() / "Bureau");
-    EXPECT_FALSE(coordinator.model().resolveBookmark(*folder));
+    JournalParts parts(coordinator.context());
+    EXPECT_FALSE(parts.access().resolveBookmark(*folder));
 
     int runs = 0;
-    EXPECT_EQ(coordinator.model().withFolderScope(folder->path() + "/sub", [&] { return ++runs; }), 1);
-    EXPECT_THROW(coordinator.model().withFolderScope("/elsewhere", [&]() -> int { throw std::runtime_error("x"); }),
+    EXPECT_EQ(parts.access().withFolderScope(folder->path() + "/sub", [&] { return ++runs; }), 1);
+    EXPECT_THROW(parts.access().withFolderScope("/elsewhere", [&]() -> int { throw std::runtime_error("x"); }),
         std::runtime_error);
 }
 

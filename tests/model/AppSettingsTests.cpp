@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -175,12 +176,125 @@ TEST_F(AppSettingsTest, WriteThatCannotReachTheDiskThrows)
     // The file's place is taken by a folder.
     std::filesystem::create_directories(standardFile());
     AppSettings blocked;
-    EXPECT_THROW(blocked.setPaused(true), SettingsError);
+    try {
+        blocked.setPaused(true);
+        FAIL() << "the write was taken for stored";
+    } catch (const SettingsError& error) {
+        EXPECT_EQ(error, SettingsError::fileNotWritable());
+    }
 
     // The settings folder's place is taken by a file.
     std::ofstream(home / "plain") << "x";
     AppSettings noFolder(home / "plain" / "lumaro.ini");
-    EXPECT_THROW(noFolder.setOnboarded(true), SettingsError);
+    try {
+        noFolder.setOnboarded(true);
+        FAIL() << "the write was taken for stored";
+    } catch (const SettingsError& error) {
+        EXPECT_EQ(error.errorCase(), SettingsError::Case::folderNotCreatable);
+        EXPECT_NE(error.errorNumber(), 0);
+    }
+    EXPECT_FALSE(noFolder.onboarded());
+}
+
+TEST_F(AppSettingsTest, AFailedWriteLeavesTheStoredValueAndTheNextWriteCanSucceed)
+{
+    struct Case {
+        const char* key;
+        const char* storedLine;
+        std::function<void(AppSettings&)> write;
+        // Whether the settings give the stored value (true) or the written one (false).
+        std::function<bool(const AppSettings&)> isStored;
+        std::function<bool(const AppSettings&)> isWritten;
+    };
+    const Case cases[] = {
+        { "paused", "paused=true", [](AppSettings& s) { s.setPaused(false); },
+            [](const AppSettings& s) { return s.paused(); }, [](const AppSettings& s) { return !s.paused(); } },
+        { "autoThreshold", "autoThreshold=0.85", [](AppSettings& s) { s.setAutoThreshold(0.4); },
+            [](const AppSettings& s) { return s.autoThreshold() == 0.85; },
+            [](const AppSettings& s) { return s.autoThreshold() == 0.4; } },
+        { "template", "template={title}", [](AppSettings& s) { s.setTemplatePattern("{kind} {title}"); },
+            [](const AppSettings& s) { return s.templatePattern() == "{title}"; },
+            [](const AppSettings& s) { return s.templatePattern() == "{kind} {title}"; } },
+        // Absent from the file: the default stays, and nothing is left for a later write to carry.
+        { "settingsTab", "", [](AppSettings& s) { s.setSettingsTab("general"); },
+            [](const AppSettings& s) { return s.settingsTab() == "folders"; },
+            [](const AppSettings& s) { return s.settingsTab() == "general"; } },
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto file = handWritten("case" + std::to_string(row++), std::string(c.storedLine) + "\n");
+        std::ifstream original(file);
+        const std::string text { std::istreambuf_iterator<char>(original), {} };
+        AppSettings settings(file);
+
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+        EXPECT_THROW(c.write(settings), SettingsError);
+        EXPECT_TRUE(c.isStored(settings)) << "the control would show a value that was never stored";
+        // Another reader of this file in the process must not take the lost value for stored.
+        EXPECT_FALSE(c.isWritten(AppSettings(file)));
+
+        // The folder is writable again: a write succeeds, and brings nothing lost along.
+        std::filesystem::remove(file);
+        std::ofstream(file) << text;
+        AppSettings other(file);
+        other.setNotifyAutomatic(false);
+        EXPECT_TRUE(c.isStored(AppSettings(file)));
+        c.write(settings);
+        EXPECT_TRUE(c.isWritten(settings));
+        const auto copy = file.parent_path() / "copy.ini";
+        std::filesystem::copy_file(file, copy);
+        EXPECT_TRUE(c.isWritten(AppSettings(copy))) << "not on the disk";
+        EXPECT_FALSE(AppSettings(copy).notifyAutomatic()) << "the other writer's value was lost";
+    }
+}
+
+TEST_F(AppSettingsTest, SettingsAreReadOnceWhenMade)
+{
+    const auto file = handWritten("once", "paused=true\nautoThreshold=0.7\ntemplate={title}\n");
+    AppSettings settings(file);
+    std::filesystem::remove_all(file.parent_path());
+    EXPECT_TRUE(settings.paused());
+    EXPECT_EQ(settings.autoThreshold(), 0.7);
+    EXPECT_EQ(settings.templatePattern(), "{title}");
+    EXPECT_TRUE(settings.genericOnly());
+
+    // A move keeps what was read and goes on writing to the same file.
+    AppSettings moved(std::move(settings));
+    EXPECT_TRUE(moved.paused());
+    moved.setOnboarded(true);
+    EXPECT_TRUE(AppSettings(file).onboarded());
+}
+
+TEST_F(AppSettingsTest, AWriteToAFileWithAnUnreadableLineIsStored)
+{
+    // A hand edit Qt reads only in part: the write still reaches the disk, so it is no failure.
+    const auto file = handWritten("broken", "paused=true\n[unclosed\nzz=3\n");
+    AppSettings settings(file);
+    EXPECT_NO_THROW(settings.setAutoThreshold(0.7));
+    const auto copy = home / "broken-copy.ini";
+    std::filesystem::copy_file(file, copy);
+    EXPECT_EQ(AppSettings(copy).autoThreshold(), 0.7);
+    EXPECT_TRUE(AppSettings(copy).paused());
+}
+
+TEST_F(AppSettingsTest, FailuresAreDescribedInFrenchWithoutThePath)
+{
+    struct Case {
+        SettingsError error;
+        const char* description;
+    };
+    const Case cases[] = {
+        { SettingsError::folderNotCreatable(ENOTDIR), "le dossier des réglages ne peut pas être créé." },
+        { SettingsError::fileNotWritable(), "le fichier des réglages ne peut pas être écrit." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.what());
+        EXPECT_EQ(c.error.description(), c.description);
+    }
+    EXPECT_NE(std::string(SettingsError::folderNotCreatable(ENOTDIR).what()).find("Not a directory"), std::string::npos);
+    EXPECT_NE(SettingsError::folderNotCreatable(ENOTDIR), SettingsError::folderNotCreatable(EACCES));
 }
 
 TEST_F(AppSettingsTest, StandardFileFollowsTheBaseDirectoryRules)

@@ -87,7 +87,7 @@ TEST(BatchAnalysis, SortsEveryKindOfEntryBeforeTheBatchIsShown)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.label);
         BatchRoad road;
-        road.coordinator().settings().setGenericOnly(row.genericOnly);
+        road.model().setGenericOnly(row.genericOnly);
         fillFolder(road);
         std::optional<Counts> shown;
         QObject::connect(&road.model(), &AppModel::batchChanged, [&] {
@@ -171,13 +171,17 @@ TEST(BatchAnalysis, AFolderWhoseBookmarkNoLongerResolvesGivesNoBatch)
 TEST(BatchAnalysis, EachJobEndsInAnItemAMarkerOrACount)
 {
     BatchRoad road;
-    road.coordinator().settings().setGenericOnly(false);
+    road.model().setGenericOnly(false);
+    // Well before the files, whatever the file system's clock granularity.
+    road.folder()->setAddedAt(std::chrono::system_clock::now() - std::chrono::minutes(1));
+    road.coordinator().context().save();
     const fs::path proposed = road.write("scan0001.txt");
     const fs::path nothing = road.write("scan0002.txt", "1234 5678\n");
     const fs::path broken = road.write("scan0003.pdf", "%PDF-1.4\nceci n'est pas un PDF\n");
     const fs::path busy = road.write("scan0004.txt", testing::letterNumber(4));
-    // A new file of a watched folder on its own road at the same time.
-    road.model().inFlight.insert(*FileIdentity::of(busy));
+    // A new file of the watched folder that waits as a proposal on its own road.
+    ASSERT_TRUE(road.handle(busy, road.folder()));
+    ASSERT_EQ(road.model().pending().size(), 1U);
 
     StandardErrorCapture capture;
     std::vector<std::int64_t> progress;
@@ -234,8 +238,7 @@ TEST(BatchAnalysis, AProposalAtTheThresholdStartsSelected)
         const fs::path file = road.write("scan0001.txt");
         const PipelineOutcome outcome = road.model().makePipeline().propose(file);
         ASSERT_TRUE(outcome.asProposal());
-        road.coordinator().settings().setAutoThreshold(
-            outcome.asProposal()->confidence + row.aboveConfidence);
+        road.model().setAutoThreshold(outcome.asProposal()->confidence + row.aboveConfidence);
         const auto batch = road.analyse();
         ASSERT_TRUE(batch);
         ASSERT_TRUE(road.waitUntilAnalysed(batch));
@@ -250,6 +253,7 @@ TEST(BatchAnalysis, FilesLeftAsideAreAnalysedOnRequest)
     const fs::path titled = road.write("scan0001.txt");
     const fs::path stillNothing = road.write("scan0002.txt", "1234 5678\n");
     const fs::path described = road.write("Contrat de location.txt", testing::letterNumber(3));
+    const fs::path markedMeanwhile = road.write("Devis plomberie.txt", testing::letterNumber(5));
     for (const auto& file : { titled, stillNothing })
         ProcessedMarker::write(file, State::skipped, file.filename().string(), longAgo());
     const auto batch = road.analyse();
@@ -270,18 +274,16 @@ TEST(BatchAnalysis, FilesLeftAsideAreAnalysedOnRequest)
     EXPECT_EQ(marker->state, State::skipped);
     EXPECT_GT(marker->date, longAgo());
 
+    // Well-named files are queued without the retry flag: one that a marker reached since the
+    // listing is only counted.
+    ProcessedMarker::write(markedMeanwhile, State::skipped, markedMeanwhile.filename().string(), longAgo());
     road.model().analyseAlso(true);
     EXPECT_TRUE(batch->wellNamed().empty());
     ASSERT_TRUE(road.waitUntilAnalysed(batch));
     EXPECT_EQ(BatchRoad::itemNames(*batch),
         (std::vector<std::string> { "scan0001.txt", "Contrat de location.txt" }));
-    EXPECT_EQ(batch->total(), 3);
-
-    // Without the retry flag a marked file is only counted.
-    road.model().enqueue({ stillNothing }, batch, false);
-    ASSERT_TRUE(road.waitUntilAnalysed(batch));
+    EXPECT_EQ(batch->total(), 4);
     EXPECT_EQ(batch->noTitle(), 1);
-    EXPECT_EQ(batch->items().size(), 2U);
 }
 
 // Waits until the batch's first job is reading its file.

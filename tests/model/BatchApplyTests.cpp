@@ -52,7 +52,7 @@ TEST(BatchApply, EachSelectedItemGetsTheOutcomeOfItsCommit)
     const auto batch = analysedBatch(road, 6);
     ASSERT_TRUE(batch);
     // Titles alone make the names from here on, so a title can give a file its own name again.
-    road.coordinator().settings().setTemplatePattern("{title}");
+    road.model().setTemplatePattern("{title}");
     edit(*batch, 1, "Contrat de location");
     edit(*batch, 2, "   ");
     edit(*batch, 4, batch->items()[4].title, false);

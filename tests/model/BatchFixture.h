@@ -50,7 +50,7 @@ public:
     // Starts the analysis of the folder and gives the batch shown, null when none is.
     std::shared_ptr<Batch> analyse()
     {
-        model().analyseExisting(*folder_);
+        model().analyseExisting(folder_->id());
         return model().batch();
     }
     // Runs the event loop until the batch has counted every job queued for it.

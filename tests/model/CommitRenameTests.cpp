@@ -1,5 +1,6 @@
 #include "appsupport/CommitFixtures.h"
 #include "appsupport/Coordinator.h"
+#include "appsupport/JournalParts.h"
 
 #include "files/FakeFileOperations.h"
 #include "files/ProcessedMarker.h"
@@ -17,7 +18,8 @@ namespace {
 using testing::Coordinator;
 using testing::placeFile;
 using testing::proposalFor;
-using Kind = AppModel::CommitOutcome::Kind;
+using testing::JournalParts;
+using Kind = RenameJournal::CommitOutcome::Kind;
 
 TEST(CommitRename, RenamesAndSavesADoneRecordNumberedWhenTheNameIsTaken)
 {
@@ -48,20 +50,21 @@ TEST(CommitRename, RenamesAndSavesADoneRecordNumberedWhenTheNameIsTaken)
         const auto file = placeFile(path, "IMG_1234.pdf", "la facture");
         const Proposal proposal = proposalFor(file, "Facture mars", c.source, 0.72);
 
-        const auto outcome = coordinator.model().commitRename(proposal, "Facture mars", c.automatic, c.batchID);
+        JournalParts parts(coordinator.context());
+        const auto outcome = parts.journal().commitRename(proposal, "Facture mars", c.automatic, c.batchID);
         ASSERT_EQ(outcome.kind, Kind::committed);
         EXPECT_EQ(outcome.record->newName(), c.expectedName);
         EXPECT_FALSE(std::filesystem::exists(file));
         EXPECT_EQ(testing::contentOf(path / c.expectedName), "la facture");
         for (const auto& name : c.taken)
             EXPECT_EQ(testing::contentOf(path / name), "déjà là");
-        EXPECT_FALSE(coordinator.model().lastError());
+        EXPECT_FALSE(parts.lastError().get());
         if (testing::supportsUserAttributes(path)) {
             const auto marker = ProcessedMarker::read(path / c.expectedName);
             ASSERT_TRUE(marker);
             EXPECT_EQ(marker->state, ProcessedMarker::State::renamed);
             EXPECT_EQ(marker->originalName, "IMG_1234.pdf");
-            EXPECT_TRUE(coordinator.model().unmarked.empty());
+            EXPECT_FALSE(parts.journal().isUnmarked(*proposal.identity));
         }
 
         // What the next start finds on disk.
@@ -107,10 +110,11 @@ TEST(CommitRename, AFileGoneOrReplacedSinceTheProposalEndsFailedWithItsText)
         const Proposal proposal = proposalFor(file, "Relevé bancaire");
         c.change(file);
 
-        const auto outcome = coordinator.model().commitRename(proposal, "Relevé bancaire", false);
+        JournalParts parts(coordinator.context());
+        const auto outcome = parts.journal().commitRename(proposal, "Relevé bancaire", false);
         EXPECT_EQ(outcome.kind, Kind::failed);
         EXPECT_FALSE(outcome.record);
-        EXPECT_EQ(coordinator.model().lastError(), std::string("« scan.pdf » : ") + c.text);
+        EXPECT_EQ(parts.lastError().get(), std::string("« scan.pdf » : ") + c.text);
         EXPECT_FALSE(std::filesystem::exists(path / "Relevé bancaire.pdf"));
 
         coordinator.restart();
@@ -127,12 +131,13 @@ TEST(CommitRename, ANameAlreadyBorneLeavesNoRecordAndNoText)
     Coordinator coordinator;
     const std::filesystem::path path = coordinator.addFolder("Bureau")->path();
     const auto file = placeFile(path, "facture mars.pdf");
-    coordinator.model().setLastError("« autre.pdf » : Nom invalide.");
+    JournalParts parts(coordinator.context());
+    parts.lastError().report("« autre.pdf » : Nom invalide.");
 
-    const auto outcome = coordinator.model().commitRename(proposalFor(file, "Facture Mars"), "Facture Mars", true);
+    const auto outcome = parts.journal().commitRename(proposalFor(file, "Facture Mars"), "Facture Mars", true);
     EXPECT_EQ(outcome.kind, Kind::unchanged);
     EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(coordinator.model().lastError(), "« autre.pdf » : Nom invalide.");
+    EXPECT_EQ(parts.lastError().get(), "« autre.pdf » : Nom invalide.");
     EXPECT_TRUE(coordinator.context().fetchRecords().empty());
     coordinator.restart();
     EXPECT_TRUE(coordinator.context().fetchRecords().empty());
@@ -143,45 +148,47 @@ TEST(CommitRename, OnAVolumeWithoutUserAttributesTheRenameStandsAndTheFileIsReme
     Coordinator coordinator;
     testing::FakeFileOperations noAttributes;
     noAttributes.onSetAttribute = [](const std::filesystem::path&) { return std::optional<int>(ENOTSUP); };
-    coordinator.model().setFileOperations(noAttributes);
+    JournalParts parts(coordinator.context());
+    parts.journal().setFileOperations(noAttributes);
     const std::filesystem::path path = coordinator.addFolder("Clé USB", true)->path();
     const auto file = placeFile(path, "IMG_0001.jpg");
     const Proposal proposal = proposalFor(file, "Plage de sable");
 
-    const auto outcome = coordinator.model().commitRename(proposal, "Plage de sable", true);
+    const auto outcome = parts.journal().commitRename(proposal, "Plage de sable", true);
     ASSERT_EQ(outcome.kind, Kind::committed);
     EXPECT_EQ(outcome.record->statusRaw(), "done");
     EXPECT_TRUE(std::filesystem::exists(path / "Plage de sable.jpg"));
     EXPECT_FALSE(ProcessedMarker::isMarked(path / "Plage de sable.jpg"));
-    EXPECT_TRUE(coordinator.model().unmarked.contains(*proposal.identity));
-    EXPECT_FALSE(coordinator.model().lastError());
+    EXPECT_TRUE(parts.journal().isUnmarked(*proposal.identity));
+    EXPECT_FALSE(parts.lastError().get());
 }
 
 TEST(CommitRename, APendingRecordThatCannotBeSavedLeavesTheFileAsItIs)
 {
     Coordinator coordinator;
-    AppModel& model = coordinator.model();
+    JournalParts parts(coordinator.context());
     coordinator.context().setBusyTimeout(std::chrono::milliseconds(50));
     const std::filesystem::path path = coordinator.addFolder("Bureau", true)->path();
     const auto file = placeFile(path, "scan.pdf");
 
-    AppModel::CommitOutcome outcome;
+    RenameJournal::CommitOutcome outcome;
     {
         // Another writer holds the database: the pending record cannot reach the disk.
         SQLite::Database writer(coordinator.storeFile().string(), SQLite::OPEN_READWRITE);
         writer.exec("BEGIN IMMEDIATE");
-        outcome = model.commitRename(proposalFor(file, "Relevé bancaire"), "Relevé bancaire", true);
+        outcome = parts.journal().commitRename(proposalFor(file, "Relevé bancaire"), "Relevé bancaire", true);
         writer.exec("ROLLBACK");
     }
     EXPECT_EQ(outcome.kind, Kind::failed);
     EXPECT_EQ(testing::listing(path), "scan.pdf");
-    ASSERT_TRUE(model.lastError());
-    EXPECT_TRUE(model.lastError()->starts_with("Journal non enregistré : ")) << *model.lastError();
+    const auto& text = parts.lastError().get();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->starts_with("Journal non enregistré : ")) << *text;
     EXPECT_TRUE(coordinator.context().fetchRecords().empty());
     EXPECT_FALSE(coordinator.context().hasChanges());
 
     // The record is gone for good: a later save writes nothing of it.
-    EXPECT_TRUE(model.save());
+    EXPECT_TRUE(parts.store().save());
     coordinator.restart();
     EXPECT_TRUE(coordinator.context().fetchRecords().empty());
 }

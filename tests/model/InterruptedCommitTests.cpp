@@ -3,6 +3,7 @@
 // every record is settled.
 #include "appsupport/CommitFixtures.h"
 #include "appsupport/Coordinator.h"
+#include "appsupport/JournalParts.h"
 
 #include "files/ProcessedMarker.h"
 #include "model/CommitFaultHook.h"
@@ -50,8 +51,8 @@ ChildRun commitInChild(Coordinator& coordinator, const std::filesystem::path& fi
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> arguments { LUMARO_COMMIT_HELPER, coordinator.storeFile().string(),
-        (coordinator.root() / "config" / "lumaro.ini").string(), file.string(), baseName };
+    std::vector<std::string> arguments { LUMARO_COMMIT_HELPER, coordinator.storeFile().string(), file.string(),
+        baseName };
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());
@@ -112,10 +113,10 @@ TEST(InterruptedCommit, TheNextStartSettlesWhatACommitEndedAtEachStepLeft)
         ASSERT_EQ(records.size(), 1U);
         EXPECT_EQ(records.front()->statusRaw(), c.statusLeft);
 
-        coordinator.model().recoverInterruptedRenames();
+        testing::JournalParts(coordinator.context()).journal().recoverInterruptedRenames();
         // And once more at the start after that: nothing changes any more.
         coordinator.restart();
-        coordinator.model().recoverInterruptedRenames();
+        testing::JournalParts(coordinator.context()).journal().recoverInterruptedRenames();
         coordinator.restart();
         records = coordinator.context().fetchRecords();
         ASSERT_EQ(records.size(), 1U);

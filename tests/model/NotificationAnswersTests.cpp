@@ -32,7 +32,7 @@ public:
 
     uint waitForServerId(const Uuid& id)
     {
-        Notifications& notifications = model().notifier().notifications();
+        Notifications& notifications = coordinator().notifications();
         if (!QTest::qWaitFor([&] { return notifications.serverId(id).has_value(); }, 10000))
             throw std::runtime_error("the server never showed the notification");
         return *notifications.serverId(id);
@@ -42,7 +42,7 @@ public:
     // coordinator: a click on the body, which does nothing, goes after them.
     [[nodiscard]] bool fence()
     {
-        QSignalSpy answers(&model().notifier().notifications(), &Notifications::actionInvoked);
+        QSignalSpy answers(&coordinator().notifications(), &Notifications::actionInvoked);
         server().sendActionInvoked(serverId, QStringLiteral("default"));
         return answers.wait(10000);
     }
@@ -144,7 +144,7 @@ TEST(NotificationAnswers, ARestartedServerReusingOurIdsCannotAcceptTheProposal)
 {
     Answering answering;
     answering.server().restart();
-    QSignalSpy answers(&answering.model().notifier().notifications(), &Notifications::actionInvoked);
+    QSignalSpy answers(&answering.coordinator().notifications(), &Notifications::actionInvoked);
     // The new server counts from 1 again: its notification 1 is some other program's.
     answering.server().sendActionInvoked(answering.serverId, QStringLiteral("accept"));
     // A proposal notified now goes to the new server, whose answer is taken.
@@ -160,17 +160,16 @@ TEST(NotificationAnswers, ARestartedServerReusingOurIdsCannotAcceptTheProposal)
 TEST(NotificationAnswers, UndoGivesAnAutomaticRenameItsFirstNameBack)
 {
     Watch watch;
-    watch.coordinator().settings().setAutoThreshold(0);
-    watch.coordinator().settings().setNotifyAutomatic(true);
+    watch.model().setAutoThreshold(0);
+    watch.model().setNotifyAutomatic(true);
     watch.model().start();
     const auto folder = watch.choose("Automatique");
-    folder->setAutomatic(true);
-    ASSERT_TRUE(watch.model().save());
+    watch.model().setFolderAutomatic(folder->id(), true);
     const auto file = Road::write(folder, "scan_0003.txt");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::exists(file); }, 60000));
     const auto records = watch.coordinator().context().fetchRecords();
     ASSERT_EQ(records.size(), 1U);
-    Notifications& notifications = watch.model().notifier().notifications();
+    Notifications& notifications = watch.coordinator().notifications();
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.serverId(records.front()->id()).has_value(); }, 10000));
 
     watch.server().sendActionInvoked(*notifications.serverId(records.front()->id()), QStringLiteral("undo"));
@@ -186,7 +185,7 @@ TEST(NotificationAnswers, IdentifiersThatAreNoIdentifiersDoNothing)
     const auto file = Road::write(folder, "scan_0004.txt");
     ASSERT_TRUE(watch.waitForProposal(file));
     const std::string id = watch.pendingFor(file)->id().string();
-    Notifier& notifier = watch.model().notifier();
+    Notifier& notifier = watch.coordinator().notifier();
 
     struct Case {
         const char* what;

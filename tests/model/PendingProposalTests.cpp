@@ -1,5 +1,7 @@
 #include "model/RoadFixture.h"
 
+#include "appsupport/JournalParts.h"
+
 #include "files/FileIdentity.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@ public:
     }
 
     [[nodiscard]] AppModel& model() { return road.model(); }
+    [[nodiscard]] bool inHand(std::size_t n) { return model().isInHand(*FileIdentity::of(files.at(n))); }
     [[nodiscard]] const Proposal& proposal(std::size_t n) { return model().pending().at(n).proposal; }
     [[nodiscard]] fs::path inFolder(const std::string& name) const { return fs::path(folder->path()) / name; }
 
@@ -61,7 +64,7 @@ TEST(PendingProposals, AcceptingRenamesTheFileAndDropsTheProposalWithItsNotifica
         EXPECT_FALSE(fs::exists(pending.files[0]));
         EXPECT_TRUE(fs::exists(pending.inFolder(base + ".txt"))) << base;
         EXPECT_TRUE(pending.model().pending().empty());
-        EXPECT_TRUE(pending.model().inFlight.empty());
+        EXPECT_FALSE(pending.model().isInHand(*proposal.identity));
         EXPECT_FALSE(pending.model().lastError());
         EXPECT_TRUE(pending.road.server().waitForCloses(1));
     }
@@ -76,19 +79,20 @@ TEST(PendingProposals, AnEmptyEditedTitleKeepsTheProposal)
         EXPECT_EQ(pending.model().lastError(), "Titre vide.");
         EXPECT_EQ(pending.model().pending().size(), 1U);
         EXPECT_TRUE(fs::exists(pending.files[0]));
-        EXPECT_TRUE(pending.model().context().fetchRecords().empty());
+        EXPECT_TRUE(pending.road.coordinator().context().fetchRecords().empty());
     }
 }
 
 TEST(PendingProposals, AFailedAcceptKeepsTheProposalPending)
 {
     Pending pending({ "scan0001.txt" });
+    const FileIdentity identity = *pending.proposal(0).identity;
     fs::remove(pending.files[0]);
     pending.model().accept(pending.proposal(0).id);
     EXPECT_EQ(pending.model().pending().size(), 1U);
     EXPECT_EQ(pending.model().lastError(), "« scan0001.txt » : Le fichier n'existe plus.");
-    EXPECT_EQ(pending.model().inFlight.size(), 1U);
-    const auto records = pending.model().context().fetchRecords();
+    EXPECT_TRUE(pending.model().isInHand(identity));
+    const auto records = pending.road.coordinator().context().fetchRecords();
     ASSERT_EQ(records.size(), 1U);
     EXPECT_EQ(records.front()->statusRaw(), "failed");
 }
@@ -125,13 +129,19 @@ TEST(PendingProposals, AStaleIdentifierIsOutOfDateAndWithdrawsItsNotification)
 TEST(PendingProposals, RemovingAnUnknownIdentifierStillWithdrawsItsNotification)
 {
     Road road;
+    testing::Coordinator& coordinator = road.coordinator();
+    testing::JournalParts parts(coordinator.context());
+    const AppSettings settings = coordinator.settings();
+    const ModelStatus status(settings);
+    const FileReading reading(settings, status, nullptr);
+    PendingProposals pending(parts.journal(), reading, coordinator.notifier(), parts.lastError());
     const Uuid id = Uuid::random();
-    road.model().notifier().notifyProposal(id, "Facture.pdf", "scan.pdf");
+    coordinator.notifier().notifyProposal(id, "Facture.pdf", "scan.pdf");
     ASSERT_TRUE(road.server().waitForNotifies(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model().notifier().notifications().serverId(id).has_value(); }));
-    road.model().removePending(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.notifications().serverId(id).has_value(); }));
+    pending.remove(id);
     EXPECT_TRUE(road.server().waitForCloses(1));
-    EXPECT_FALSE(road.model().lastError());
+    EXPECT_FALSE(parts.lastError().get());
 }
 
 TEST(PendingProposals, IgnoringMarksTheFileAndFreesIt)
@@ -139,7 +149,7 @@ TEST(PendingProposals, IgnoringMarksTheFileAndFreesIt)
     Pending pending({ "scan0001.txt" });
     pending.model().ignore(pending.proposal(0).id);
     EXPECT_TRUE(pending.model().pending().empty());
-    EXPECT_TRUE(pending.model().inFlight.empty());
+    EXPECT_FALSE(pending.inHand(0));
     EXPECT_FALSE(pending.model().lastError());
     EXPECT_TRUE(pending.road.server().waitForCloses(1));
     const auto marker = ProcessedMarker::read(pending.files[0]);
@@ -183,7 +193,8 @@ TEST(PendingProposals, IgnoringAllMarksEveryFile)
     Pending pending({ "scan0001.txt", "scan0002.txt", "scan0003.txt" });
     pending.model().ignoreAll();
     EXPECT_TRUE(pending.model().pending().empty());
-    EXPECT_TRUE(pending.model().inFlight.empty());
+    for (std::size_t n = 0; n < pending.files.size(); ++n)
+        EXPECT_FALSE(pending.inHand(n)) << n;
     EXPECT_FALSE(pending.model().lastError());
     EXPECT_TRUE(pending.road.server().waitForCloses(3));
     for (const auto& file : pending.files) {

@@ -1,5 +1,6 @@
 #include "appsupport/CommitFixtures.h"
 #include "appsupport/Coordinator.h"
+#include "appsupport/JournalParts.h"
 
 #include "files/FakeFileOperations.h"
 #include "files/ProcessedMarker.h"
@@ -18,6 +19,7 @@ namespace lumaro {
 namespace {
 
 using testing::Coordinator;
+using testing::JournalParts;
 using testing::placeFile;
 
 // A record as a commit saves it before touching the file.
@@ -89,11 +91,13 @@ TEST(RecoverRenames, SettlesEveryPendingRecordByWhereItsFileIsInOneSave)
         looked.insert(path);
         return std::optional<int>();
     };
-    coordinator.model().setFileOperations(files);
+    JournalParts parts(coordinator.context());
+    parts.journal().setFileOperations(files);
     QSignalSpy saves(&coordinator.context(), &MainContext::saved);
-    coordinator.model().recoverInterruptedRenames();
+    parts.journal().recoverInterruptedRenames();
     EXPECT_EQ(saves.count(), 1);
     EXPECT_FALSE(coordinator.context().hasChanges());
+    const bool anyUnmarked = parts.journal().isUnmarked(*numberedIdentity) || parts.journal().isUnmarked(*plannedIdentity);
 
     coordinator.restart();
     EXPECT_TRUE(coordinator.context().fetchRecords("pending").empty());
@@ -124,7 +128,7 @@ TEST(RecoverRenames, SettlesEveryPendingRecordByWhereItsFileIsInOneSave)
             (ProcessedMarker::Marker { 1, ProcessedMarker::State::renamed, "photo.jpg", markedDate }));
         EXPECT_FALSE(ProcessedMarker::isMarked(folder / "Facture.pdf"));
         EXPECT_FALSE(ProcessedMarker::isMarked(folder / text::nfd(firstName)));
-        EXPECT_TRUE(coordinator.model().unmarked.empty());
+        EXPECT_FALSE(anyUnmarked);
     }
 }
 
@@ -140,12 +144,13 @@ TEST(RecoverRenames, AFoundFileThatCannotBeMarkedIsRememberedUnmarked)
     coordinator.restart();
     testing::FakeFileOperations noAttributes;
     noAttributes.onSetAttribute = [](const std::filesystem::path&) { return std::optional<int>(ENOTSUP); };
-    coordinator.model().setFileOperations(noAttributes);
-    coordinator.model().recoverInterruptedRenames();
+    JournalParts parts(coordinator.context());
+    parts.journal().setFileOperations(noAttributes);
+    parts.journal().recoverInterruptedRenames();
     const auto records = coordinator.context().fetchRecords();
     ASSERT_EQ(records.size(), 1U);
     EXPECT_EQ(records.front()->statusRaw(), "done");
-    EXPECT_TRUE(coordinator.model().unmarked.contains(*identity));
+    EXPECT_TRUE(parts.journal().isUnmarked(*identity));
 }
 
 TEST(RecoverRenames, LocatesAFileUnderItsRecordedNameOrByListingItsFolder)
@@ -159,10 +164,11 @@ TEST(RecoverRenames, LocatesAFileUnderItsRecordedNameOrByListingItsFolder)
     const auto elsewhere = savePending(coordinator, folder, "x.pdf", "a.pdf", identity);
     const auto unreadable = savePending(coordinator, folder / "absent", "x.pdf", "b.pdf", identity);
 
-    EXPECT_EQ(coordinator.model().locateFile(*atRecordedName, identity), file);
-    EXPECT_EQ(coordinator.model().locateFile(*elsewhere, identity), file);
-    EXPECT_EQ(coordinator.model().locateFile(*unreadable, identity), std::nullopt);
-    EXPECT_EQ(coordinator.model().locateFile(*elsewhere, FileIdentity { identity.device, identity.inode + 1000000 }),
+    JournalParts parts(coordinator.context());
+    EXPECT_EQ(parts.journal().locateFile(*atRecordedName, identity), file);
+    EXPECT_EQ(parts.journal().locateFile(*elsewhere, identity), file);
+    EXPECT_EQ(parts.journal().locateFile(*unreadable, identity), std::nullopt);
+    EXPECT_EQ(parts.journal().locateFile(*elsewhere, FileIdentity { identity.device, identity.inode + 1000000 }),
         std::nullopt);
 }
 

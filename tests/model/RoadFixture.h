@@ -40,7 +40,7 @@ public:
         , coordinator_(AppModel::Options { stabilizer, std::move(reader), &logger_ })
     {
         // Nothing listens on the discard port: the model is unavailable, titles are the fallback's.
-        coordinator_.settings().setModelEndpoint("http://127.0.0.1:9/v1");
+        model().setModelEndpoint("http://127.0.0.1:9/v1");
         QCoro::waitFor(model().refreshModelStatus());
         model().startWorker();
     }

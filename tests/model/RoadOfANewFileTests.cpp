@@ -1,13 +1,13 @@
 #include "model/RoadFixture.h"
 
 #include "appsupport/StandardErrorCapture.h"
+#include "files/FakeFileOperations.h"
 #include "files/FileIdentity.h"
 #include "platform/ReaderProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <unordered_set>
 #include <thread>
 
 namespace lumaro {
@@ -22,13 +22,17 @@ bool contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-// What a job left on the file: nothing of it may remain when the road drops the file.
-void expectNoTrace(Road& road, const fs::path& file)
+// What a job left on the file: nothing of it may remain when the road drops the file, nor of
+// the file that stood there before.
+void expectNoTrace(Road& road, const fs::path& file, const std::optional<FileIdentity>& before = std::nullopt)
 {
     EXPECT_TRUE(fs::exists(file));
     EXPECT_FALSE(ProcessedMarker::isMarked(file));
     EXPECT_TRUE(road.model().pending().empty());
-    EXPECT_TRUE(road.model().inFlight.empty());
+    for (const auto& identity : { FileIdentity::of(file), before })
+        if (identity) {
+            EXPECT_FALSE(road.model().isInHand(*identity));
+        }
     EXPECT_FALSE(road.model().processingName());
     EXPECT_TRUE(road.server().notifies().empty());
 }
@@ -41,14 +45,11 @@ TEST(RoadOfANewFile, AFileOfAFolderNotToBeWorkedOnIsDroppedWithoutALine)
     };
     const std::vector<Case> cases {
         { "paused", [](Road& road, const auto& folder) {
-             road.coordinator().settings().setPaused(true);
-             road.coordinator().restart();
-             road.model().startWorker();
+             road.model().setPaused(true);
              return folder->id();
          } },
         { "disabled", [](Road& road, const auto& folder) {
-             folder->setEnabled(false);
-             EXPECT_TRUE(road.model().save());
+             road.model().setFolderEnabled(folder->id(), false);
              return folder->id();
          } },
         { "removed", [](Road&, const auto&) { return Uuid::random(); } },
@@ -109,7 +110,8 @@ TEST(RoadOfANewFile, JobsRunInQueueOrderAndAFileReportedAgainWhilePendingIsPropo
     EXPECT_EQ(notifies[0].summary.toStdString(), pending[0].proposal.fileName());
     EXPECT_TRUE(contains(notifies[0].body.toStdString(), "scan0001.txt"));
     // Both files wait in flight with their proposals; neither was renamed or marked.
-    EXPECT_EQ(road.model().inFlight.size(), 2U);
+    EXPECT_TRUE(road.model().isInHand(*FileIdentity::of(first)));
+    EXPECT_TRUE(road.model().isInHand(*FileIdentity::of(second)));
     EXPECT_TRUE(fs::exists(first));
     EXPECT_FALSE(ProcessedMarker::isMarked(first));
     EXPECT_FALSE(road.model().processingName());
@@ -119,24 +121,35 @@ TEST(RoadOfANewFile, JobsRunInQueueOrderAndAFileReportedAgainWhilePendingIsPropo
 
 TEST(RoadOfANewFile, AFileAlreadyInHandIsNotTakenUpAgain)
 {
+    // A volume that keeps no user attributes, so a renamed file carries no marker.
+    testing::FakeFileOperations noAttributes;
+    noAttributes.onSetAttribute = [](const fs::path&) { return std::optional<int>(ENOTSUP); };
     struct Case {
         const char* label;
-        std::unordered_set<FileIdentity> AppModel::*set;
+        bool automatic; // renamed at once without its marker, else waiting as a proposal
     };
-    const std::vector<Case> cases {
-        { "in flight", &AppModel::inFlight },
-        { "renamed in this run without a marker", &AppModel::unmarked },
-    };
-    for (const auto& row : cases) {
+    for (const Case& row : { Case { "waiting as a proposal", false }, Case { "renamed in this run without a marker", true } }) {
         SCOPED_TRACE(row.label);
         Road road;
-        const auto folder = road.addFolder("Téléchargements");
-        const fs::path file = Road::write(folder, "scan0001.txt");
-        (road.model().*row.set).insert(*FileIdentity::of(file));
+        road.model().setFileOperations(noAttributes);
+        road.model().setAutoThreshold(0);
+        // The renamed file's name is a descriptive one, which the road would otherwise leave aside.
+        road.model().setGenericOnly(false);
+        const auto folder = road.addFolder("Téléchargements", row.automatic);
+        fs::path file = Road::write(folder, "scan0001.txt");
+        const FileIdentity identity = *FileIdentity::of(file);
+        ASSERT_TRUE(road.handle(file, folder));
+        ASSERT_TRUE(road.model().isInHand(identity));
+        ASSERT_EQ(road.model().pending().size(), row.automatic ? 0U : 1U);
+        if (row.automatic)
+            file = fs::path(folder->path()) / road.coordinator().context().fetchRecords().front()->newName();
+        ASSERT_TRUE(road.server().waitForNotifies(row.automatic ? 0 : 1));
+
         StandardErrorCapture capture;
         ASSERT_TRUE(road.handle(file, folder));
-        EXPECT_FALSE(contains(capture.text(), "scan0001.txt"));
-        EXPECT_TRUE(road.model().pending().empty());
+        EXPECT_FALSE(contains(capture.text(), file.filename().string())) << capture.text();
+        EXPECT_EQ(road.model().pending().size(), row.automatic ? 0U : 1U);
+        EXPECT_EQ(road.coordinator().context().fetchRecords().size(), row.automatic ? 1U : 0U);
         EXPECT_FALSE(ProcessedMarker::isMarked(file));
     }
 }
@@ -181,14 +194,14 @@ TEST(RoadOfANewFile, AFileReplacedWhileSettlingIsDropped)
     Road road(FileStabilizer {});
     const auto folder = road.addFolder("Téléchargements");
     const fs::path file = Road::write(folder, "scan0001.txt");
-    road.report(file, folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !road.model().inFlight.empty(); }, 60000));
     const auto before = FileIdentity::of(file);
+    road.report(file, folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model().isInHand(*before); }, 60000));
     const fs::path other = Road::write(folder, ".replacement", std::string(testing::letter) + "Autre\n");
     fs::rename(other, file);
     ASSERT_NE(FileIdentity::of(file), before);
     ASSERT_TRUE(road.waitUntilIdle());
-    expectNoTrace(road, file);
+    expectNoTrace(road, file, before);
 }
 
 // The real worker, held back until the test lets it read.
@@ -212,21 +225,15 @@ TEST(RoadOfANewFile, AProposalIsDroppedWhenItsFolderStopsBeingWatchedMeanwhile)
         std::function<void(Road&, const std::shared_ptr<WatchedFolder>&)> meanwhile;
     };
     const std::vector<Case> cases {
-        { "disabled", [](Road& road, const auto& folder) {
-             folder->setEnabled(false);
-             EXPECT_TRUE(road.model().save());
-         } },
-        { "removed", [](Road& road, const auto& folder) {
-             road.model().context().remove(folder);
-             EXPECT_TRUE(road.model().save());
-         } },
+        { "disabled", [](Road& road, const auto& folder) { road.model().setFolderEnabled(folder->id(), false); } },
+        { "removed", [](Road& road, const auto& folder) { road.model().removeFolder(folder->id()); } },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.label);
         const auto reader = std::make_shared<HeldReader>();
         Road road(testing::quickStabilizer(), reader);
         const auto folder = road.addFolder("Téléchargements", true);
-        road.coordinator().settings().setAutoThreshold(0);
+        road.model().setAutoThreshold(0);
         const fs::path file = Road::write(folder, "scan0001.txt");
         road.report(file, folder);
         ASSERT_TRUE(QTest::qWaitFor([&] { return road.model().processingName().has_value(); }, 60000));
@@ -244,7 +251,7 @@ TEST(RoadOfANewFile, ClosingTheModelInTheMiddleOfAJobLeavesTheFileAlone)
     const auto folder = road.addFolder("Téléchargements", true);
     const fs::path file = Road::write(folder, "scan0001.txt");
     road.report(file, folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !road.model().inFlight.empty(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return road.model().isInHand(*FileIdentity::of(file)); }, 60000));
     road.coordinator().restart();
     EXPECT_TRUE(fs::exists(file));
     EXPECT_FALSE(ProcessedMarker::isMarked(file));
@@ -280,19 +287,22 @@ TEST(RoadOfANewFile, AnAutomaticFolderRenamesAtTheThresholdAndProposesBelowIt)
         const auto folder = road.addFolder("Téléchargements", row.automatic);
         const fs::path file = Road::write(folder, "scan0001.txt");
         const double confidence = confidenceOf(road, file);
-        road.coordinator().settings().setAutoThreshold(confidence + row.aboveConfidence);
-        road.coordinator().settings().setNotifyAutomatic(row.notifyAutomatic);
+        road.model().setAutoThreshold(confidence + row.aboveConfidence);
+        road.model().setNotifyAutomatic(row.notifyAutomatic);
         const std::string proposed = road.model().makePipeline().propose(file).asProposal()->fileName();
+        const FileIdentity identity = *FileIdentity::of(file);
         ASSERT_TRUE(road.handle(file, folder));
 
         EXPECT_EQ(fs::exists(file), !row.renamed);
-        EXPECT_EQ(fs::exists(fs::path(folder->path()) / proposed), row.renamed);
+        const fs::path renamed = fs::path(folder->path()) / proposed;
+        EXPECT_EQ(fs::exists(renamed), row.renamed);
         EXPECT_EQ(road.model().pending().size(), row.renamed ? 0U : 1U);
-        EXPECT_EQ(road.model().inFlight.size(), row.renamed ? 0U : 1U);
+        // A renamed file is let go once it carries its marker; a proposal keeps it in hand.
+        EXPECT_EQ(road.model().isInHand(identity), !row.renamed || !ProcessedMarker::isMarked(renamed));
         EXPECT_FALSE(road.model().processingName());
         // A last notification of the test's own: messages of one connection arrive in order,
         // so whatever the road posted has arrived before it.
-        road.model().notifier().notifyRenamed(Uuid::random(), "fin", "fin");
+        road.coordinator().notifier().notifyRenamed(Uuid::random(), "fin", "fin");
         ASSERT_TRUE(QTest::qWaitFor([&] {
             const auto notifies = road.server().notifies();
             return !notifies.empty() && notifies.back().summary == "Renommé : fin";
@@ -323,7 +333,7 @@ TEST(RoadOfANewFile, AFileWithNoTitleIsMarkedSkippedAndNotProposedAgain)
     EXPECT_EQ(marker->originalName, "scan0001.txt");
     EXPECT_LT(std::chrono::system_clock::now() - marker->date, std::chrono::minutes(5));
     EXPECT_TRUE(road.model().pending().empty());
-    EXPECT_TRUE(road.model().inFlight.empty());
+    EXPECT_FALSE(road.model().isInHand(*FileIdentity::of(file)));
 }
 
 TEST(RoadOfANewFile, APipelineFailureLogsItsLineAndLeavesNoMarker)
@@ -348,7 +358,7 @@ TEST(RoadOfANewFile, APipelineFailureLogsItsLineAndLeavesNoMarker)
         SCOPED_TRACE(row.label);
         Road road(testing::quickStabilizer(), row.reader);
         // The stand-in reads its part from the name, which is then not a generic one.
-        road.coordinator().settings().setGenericOnly(false);
+        road.model().setGenericOnly(false);
         const auto folder = road.addFolder("Téléchargements");
         const fs::path file = Road::write(folder, row.name, row.content);
         StandardErrorCapture capture;

@@ -20,10 +20,10 @@ using testing::Watch;
 
 // Runs the event loop until an answer to GetServerInformation asked now has come: the
 // model's own question, asked earlier on the same connection, has had its answer by then.
-bool waitForPermissionAnswer(AppModel& model)
+bool waitForPermissionAnswer(testing::Coordinator& coordinator)
 {
     bool answered = false;
-    model.notifier().notifications().askPermission([&](bool, const QString&) { answered = true; });
+    coordinator.notifications().askPermission([&](bool, const QString&) { answered = true; });
     return QTest::qWaitFor([&] { return answered; }, 30000);
 }
 
@@ -33,11 +33,11 @@ TEST(StartUp, AStartAfterAKilledRunSettlesItsRenamesAndWatchesTheEnabledFolders)
     const auto watched = watch.choose("Téléchargements");
     const auto switchedOff = watch.choose("Archives");
     ASSERT_TRUE(watched && switchedOff);
-    watch.model().setFolder(*switchedOff, false);
+    watch.model().setFolderEnabled(switchedOff->id(), false);
 
     // The killed run had a proposal on the screen and a rename under way: the file already
     // bears its new name, the record is still pending.
-    Notifier& earlierNotifier = watch.model().notifier();
+    Notifier& earlierNotifier = watch.coordinator().notifier();
     const Uuid shownBefore = Uuid::random();
     earlierNotifier.notifyProposal(shownBefore, "Facture.txt", "scan_0009.txt");
     ASSERT_TRUE(QTest::qWaitFor(
@@ -62,7 +62,7 @@ TEST(StartUp, AStartAfterAKilledRunSettlesItsRenamesAndWatchesTheEnabledFolders)
     AppModel& model = watch.model();
     testing::StandardErrorCapture log;
     model.start(&watch.sleepMonitor());
-    ASSERT_TRUE(waitForPermissionAnswer(model));
+    ASSERT_TRUE(waitForPermissionAnswer(watch.coordinator()));
     const std::string lines = log.text();
 
     EXPECT_NE(lines.find("notifications autorisées : true"), std::string::npos) << lines;
@@ -74,10 +74,10 @@ TEST(StartUp, AStartAfterAKilledRunSettlesItsRenamesAndWatchesTheEnabledFolders)
     EXPECT_EQ(settled.front()->status(), RenameRecord::Status::done);
     EXPECT_EQ(settled.front()->newName(), "Relevé.txt");
 
-    const auto folders = model.fetchFolders();
+    const auto folders = watch.coordinator().context().fetchFolders();
     ASSERT_EQ(folders.size(), 2U);
-    EXPECT_TRUE(model.isWatching(*folders[0]));
-    EXPECT_FALSE(model.isWatching(*folders[1]));
+    EXPECT_TRUE(model.isWatching(folders[0]->id()));
+    EXPECT_FALSE(model.isWatching(folders[1]->id()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model.modelStatus().isAvailable(); }, 30000));
 
     // The worker runs and the watcher reports: a new file becomes a proposal.
@@ -91,7 +91,7 @@ TEST(StartUp, WithoutANotificationServerThePermissionIsLoggedAsRefused)
     watch.server().stop();
     testing::StandardErrorCapture log;
     watch.model().start();
-    ASSERT_TRUE(waitForPermissionAnswer(watch.model()));
+    ASSERT_TRUE(waitForPermissionAnswer(watch.coordinator()));
     const std::string lines = log.text();
     EXPECT_NE(lines.find("lumaro: error: notifications: "), std::string::npos) << lines;
     EXPECT_NE(lines.find("notifications autorisées : false"), std::string::npos) << lines;
@@ -108,24 +108,32 @@ TEST(Pause, AStoredPauseStartsNothingAndEachSwitchIsStoredAndActedOn)
     AppModel& model = watch.model();
     model.start();
     ASSERT_TRUE(model.paused());
-    auto folders = model.fetchFolders();
-    EXPECT_FALSE(model.isWatching(*folders[0]) || model.isWatching(*folders[1]));
+    const auto folders = watch.coordinator().context().fetchFolders();
+    const auto watching = [&] { return model.isWatching(folders[0]->id()) && model.isWatching(folders[1]->id()); };
+    EXPECT_FALSE(model.isWatching(folders[0]->id()) || model.isWatching(folders[1]->id()));
 
-    // While paused one folder is started by hand; resuming starts only the other.
+    // Resuming starts every enabled folder; a file written while paused is caught up.
     QSignalSpy switched(&model, &AppModel::pausedChanged);
-    model.startWatching(*folders[0]);
     const auto whilePaused = Road::write(folders[1], "scan_0001.txt");
     model.setPaused(false);
     EXPECT_FALSE(watch.coordinator().settings().paused());
-    EXPECT_TRUE(model.isWatching(*folders[0]) && model.isWatching(*folders[1]));
+    EXPECT_TRUE(watching());
     EXPECT_TRUE(watch.waitForProposal(whilePaused));
+    // Resuming again leaves the folders already watched alone: no watcher is started twice.
+    {
+        testing::StandardErrorCapture log;
+        model.setPaused(false);
+        EXPECT_EQ(log.text().find("surveillance de"), std::string::npos) << log.text();
+    }
+    EXPECT_TRUE(watching());
+    EXPECT_EQ(switched.count(), 1);
 
     // The same value twice: stored and acted on each time, told to the views once.
     model.setPaused(true);
     model.setPaused(true);
     EXPECT_EQ(switched.count(), 2);
     EXPECT_TRUE(watch.coordinator().settings().paused());
-    EXPECT_FALSE(model.isWatching(*folders[0]) || model.isWatching(*folders[1]));
+    EXPECT_FALSE(model.isWatching(folders[0]->id()) || model.isWatching(folders[1]->id()));
     // A stored value changed behind the switch's back is written over by the next assignment.
     watch.coordinator().settings().setPaused(false);
     model.setPaused(true);
@@ -202,7 +210,7 @@ TEST(Wake, APausedCoordinatorHasNothingToRescan)
     ASSERT_TRUE(woke.wait(10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(files.listings(folder->path()), before);
-    EXPECT_FALSE(watch.model().isWatching(*folder));
+    EXPECT_FALSE(watch.model().isWatching(folder->id()));
 }
 
 } // namespace

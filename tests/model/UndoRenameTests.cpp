@@ -1,5 +1,6 @@
 #include "appsupport/CommitFixtures.h"
 #include "appsupport/Coordinator.h"
+#include "appsupport/JournalParts.h"
 
 #include "files/ProcessedMarker.h"
 #include "support/FileTestHelpers.h"
@@ -14,7 +15,7 @@ namespace {
 using testing::Coordinator;
 using testing::placeFile;
 using testing::proposalFor;
-using Kind = AppModel::CommitOutcome::Kind;
+using Kind = RenameJournal::CommitOutcome::Kind;
 
 // A folder with one file renamed by a commit: "scan.pdf" now "Relevé bancaire.pdf".
 struct RenamedFile {
@@ -23,7 +24,8 @@ struct RenamedFile {
     {
         std::filesystem::create_directories(folder);
         const auto file = placeFile(folder, "scan.pdf", "le relevé");
-        auto outcome = coordinator.model().commitRename(proposalFor(file, "Relevé bancaire"), "Relevé bancaire", false);
+        testing::JournalParts parts(coordinator.context());
+        auto outcome = parts.journal().commitRename(proposalFor(file, "Relevé bancaire"), "Relevé bancaire", false);
         EXPECT_EQ(outcome.kind, Kind::committed);
         record = outcome.record;
     }
@@ -64,7 +66,7 @@ TEST(UndoRename, DoesNothingForARecordThatIsNotDoneOrAnUnknownID)
         const bool unknownID = std::string(status) == "unknown";
         if (!unknownID) {
             renamed.record->setStatusRaw(status);
-            ASSERT_TRUE(coordinator.model().save());
+            coordinator.context().save();
         }
         QSignalSpy saves(&coordinator.context(), &MainContext::saved);
 

@@ -36,12 +36,12 @@ public:
         std::filesystem::create_directories(path);
         picker_.answer(path);
         model().chooseFolder();
-        const auto folders = model().fetchFolders();
+        const auto folders = coordinator().context().fetchFolders();
         const auto found = std::ranges::find(folders, path.string(), &WatchedFolder::path);
         if (found == folders.end())
             return nullptr;
         (*found)->setAddedAt(std::chrono::system_clock::now() - std::chrono::minutes(1));
-        model().save();
+        coordinator().context().save();
         return *found;
     }
 

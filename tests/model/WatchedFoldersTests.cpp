@@ -17,7 +17,7 @@ using testing::Watch;
 std::vector<std::string> folderPaths(AppModel& model)
 {
     std::vector<std::string> paths;
-    for (const auto& folder : model.fetchFolders())
+    for (const auto& folder : model.folders().folders())
         paths.push_back(folder->path());
     return paths;
 }
@@ -28,7 +28,7 @@ TEST(WatchedFolders, AFolderChosenTwiceIsAddedOnceAndItsNewFilesAreProposed)
     AppModel& model = watch.model();
     const auto folder = watch.choose("Téléchargements");
     ASSERT_TRUE(folder);
-    EXPECT_TRUE(model.isWatching(*folder));
+    EXPECT_TRUE(model.isWatching(folder->id()));
 
     // The same path again, and a cancelled panel: nothing, and no message.
     watch.picker().answer(folder->path());
@@ -40,11 +40,11 @@ TEST(WatchedFolders, AFolderChosenTwiceIsAddedOnceAndItsNewFilesAreProposed)
     EXPECT_EQ(watch.picker().openedAt()[1], std::filesystem::path(folder->path()).parent_path());
 
     // The same path is recognised also when the folder is switched off.
-    model.setFolder(*folder, false);
+    model.setFolderEnabled(folder->id(), false);
     watch.picker().answer(folder->path());
     model.chooseFolder();
     EXPECT_EQ(folderPaths(model).size(), 1U);
-    model.setFolder(*folder, true);
+    model.setFolderEnabled(folder->id(), true);
 
     const auto file = Road::write(folder, "scan_0001.txt");
     EXPECT_TRUE(watch.waitForProposal(file));
@@ -57,12 +57,12 @@ TEST(WatchedFolders, AFolderAddedWhilePausedIsSavedUnwatchedAndCaughtUpOnResume)
     model.setPaused(true);
     const auto folder = watch.choose("Bureau");
     ASSERT_TRUE(folder);
-    EXPECT_FALSE(model.isWatching(*folder));
+    EXPECT_FALSE(model.isWatching(folder->id()));
 
     // Written while nothing watches; the watcher's start reports it from the folder's date.
     const auto file = Road::write(folder, "document.txt");
     model.setPaused(false);
-    EXPECT_TRUE(model.isWatching(*folder));
+    EXPECT_TRUE(model.isWatching(folder->id()));
     EXPECT_FALSE(watch.coordinator().settings().paused());
     EXPECT_TRUE(watch.waitForProposal(file));
 }
@@ -87,13 +87,13 @@ TEST(WatchedFolders, AFolderDeletedOrMovedWhileWatchedStopsOnceWithOneMessage)
             std::filesystem::rename(path, watch.coordinator().root() / "Ailleurs");
         else
             std::filesystem::remove_all(path);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isWatching(*folder); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isWatching(folder->id()); }, 30000));
         EXPECT_EQ(model.lastError(), "« Captures » a été déplacé ou supprimé : surveillance arrêtée.");
         QCoreApplication::processEvents();
         EXPECT_EQ(errors.count(), 1);
         EXPECT_TRUE(folder->enabled());
         EXPECT_FALSE(folder->hasChanges());
-        EXPECT_TRUE(model.isWatching(*other));
+        EXPECT_TRUE(model.isWatching(other->id()));
     }
 }
 
@@ -104,27 +104,27 @@ TEST(WatchedFolders, TheSwitchStopsAndStartsWatchingAndOnlyStoresWhilePaused)
     const auto folder = watch.choose("Reçus");
     ASSERT_TRUE(folder);
 
-    model.setFolder(*folder, false);
-    EXPECT_FALSE(model.isWatching(*folder));
+    model.setFolderEnabled(folder->id(), false);
+    EXPECT_FALSE(model.isWatching(folder->id()));
     EXPECT_FALSE(folder->hasChanges());
     EXPECT_FALSE(model.lastError());
 
-    model.setFolder(*folder, true);
-    EXPECT_TRUE(model.isWatching(*folder));
-    model.startWatching(*folder); // already watched: nothing
-    EXPECT_TRUE(model.isWatching(*folder));
+    model.setFolderEnabled(folder->id(), true);
+    EXPECT_TRUE(model.isWatching(folder->id()));
+    model.setFolderEnabled(folder->id(), true); // already watched: nothing
+    EXPECT_TRUE(model.isWatching(folder->id()));
 
     model.setPaused(true);
-    model.setFolder(*folder, false);
-    model.setFolder(*folder, true);
-    EXPECT_FALSE(model.isWatching(*folder));
+    model.setFolderEnabled(folder->id(), false);
+    model.setFolderEnabled(folder->id(), true);
+    EXPECT_FALSE(model.isWatching(folder->id()));
     EXPECT_TRUE(folder->enabled());
     EXPECT_FALSE(folder->hasChanges());
 
     // A disabled folder stays unwatched when watching resumes.
-    model.setFolder(*folder, false);
+    model.setFolderEnabled(folder->id(), false);
     model.setPaused(false);
-    EXPECT_FALSE(model.isWatching(*folder));
+    EXPECT_FALSE(model.isWatching(folder->id()));
 }
 
 TEST(WatchedFolders, RemovingAFolderDropsItsProposalsAndNotificationsAndKeepsItsHistory)
@@ -143,15 +143,15 @@ TEST(WatchedFolders, RemovingAFolderDropsItsProposalsAndNotificationsAndKeepsIts
     const auto other = Road::write(kept, "document.txt");
     ASSERT_TRUE(watch.waitForProposal(proposed) && watch.waitForProposal(other));
     const Uuid dropped = watch.pendingFor(proposed)->id();
-    Notifications& notifications = model.notifier().notifications();
+    Notifications& notifications = watch.coordinator().notifications();
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.serverId(dropped).has_value(); }, 10000));
     const uint droppedServerId = *notifications.serverId(dropped);
     // The accepted proposal's notification went when it was accepted.
     ASSERT_TRUE(watch.server().waitForCloses(1));
     const std::size_t closedBefore = watch.server().closes().size();
 
-    model.removeFolder(removed);
-    EXPECT_FALSE(model.isWatching(*removed));
+    model.removeFolder(removed->id());
+    EXPECT_FALSE(model.isWatching(removed->id()));
     ASSERT_EQ(model.pending().size(), 1U);
     EXPECT_EQ(model.pending().front().proposal.url, other);
     ASSERT_TRUE(watch.server().waitForCloses(closedBefore + 1));
@@ -187,8 +187,9 @@ TEST(WatchedFolders, AFolderWhoseSaveFailsIsNeitherWatchedNorWrittenByALaterSave
     EXPECT_EQ(folderPaths(model), std::vector<std::string> { kept->path() });
 
     // An unrelated save afterwards writes only its own change.
-    kept->setAutomatic(true);
-    EXPECT_TRUE(model.save());
+    model.clearLastError();
+    model.setFolderAutomatic(kept->id(), true);
+    EXPECT_FALSE(model.lastError());
     watch.coordinator().restart();
     EXPECT_EQ(folderPaths(watch.model()), std::vector<std::string> { kept->path() });
 
@@ -210,8 +211,8 @@ TEST(WatchedFolders, AFolderThatCannotBeReachedIsReportedAndTheOthersStart)
     std::filesystem::remove_all(lost->path());
 
     model.setPaused(false);
-    EXPECT_FALSE(model.isWatching(*lost));
-    EXPECT_TRUE(model.isWatching(*fine));
+    EXPECT_FALSE(model.isWatching(lost->id()));
+    EXPECT_TRUE(model.isWatching(fine->id()));
     EXPECT_EQ(model.lastError(), "Accès perdu à « Perdu ». Ajoutez-le à nouveau.");
 
     // A path the panel gave that is no folder at all cannot be recorded.

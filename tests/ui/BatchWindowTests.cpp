@@ -36,7 +36,7 @@ protected:
         auto batch = std::make_shared<Batch>("Téléchargements", folder(), false);
         batch->setTotal(total);
         batch->setAnalysed(analysed);
-        coordinator.model().setBatch(batch);
+        coordinator.model().seedBatch(batch);
         return batch;
     }
     // An item for a real file of the folder, selected as the threshold 0.6 says.
@@ -122,7 +122,7 @@ TEST_F(BatchWindowTest, CountLineAgreesWithBothCounts)
                 item("f" + std::to_string(index) + ".pdf", "Titre " + std::to_string(index), 0.7));
         open();
         EXPECT_EQ(labelText("countLine").toStdString(), c.expected);
-        coordinator.model().setBatch(nullptr);
+        coordinator.model().seedBatch(nullptr);
     }
 }
 
@@ -237,7 +237,7 @@ TEST_F(BatchWindowTest, ReturnRenamesTheSelectionAndTheBatchCanBeUndone)
         EXPECT_FALSE(shown(child(view, "undoBatchButton")));
         EXPECT_EQ(batch->item(chosen.id())->state, BatchItem::State::proposed());
         EXPECT_FALSE(view.row(chosen.id())->actions().isEmpty());
-        coordinator.model().setBatch(nullptr);
+        coordinator.model().seedBatch(nullptr);
         window.reset();
     }
 }
@@ -317,7 +317,7 @@ TEST_F(BatchWindowTest, SummaryListsOnlyTheGroupsThatHoldFiles)
                     << name;
             }
         }
-        coordinator.model().setBatch(nullptr);
+        coordinator.model().seedBatch(nullptr);
     }
 }
 

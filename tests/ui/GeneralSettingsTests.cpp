@@ -24,7 +24,7 @@ class GeneralSettingsTest : public SettingsFixture {
 protected:
     void openGeneral()
     {
-        coordinator.model().settings().setSettingsTab("general");
+        coordinator.model().setSettingsTab("general");
         open();
     }
     // Types text into a field and submits it with Return.
@@ -95,7 +95,7 @@ TEST_F(GeneralSettingsTest, NotificationsOfAutomaticRenamesAreStoredAtOnce)
 TEST_F(GeneralSettingsTest, AnAvailableModelShowsTheGreenLabelAndNoRecheck)
 {
     LoopbackHttpServer server([](const HttpRequest&) { return modelList({ "qwen2.5:3b" }); });
-    coordinator.model().settings().setModelEndpoint(server.origin() + "/v1");
+    coordinator.model().setModelEndpoint(server.origin() + "/v1");
     QCoro::waitFor(coordinator.model().refreshModelStatus());
     ASSERT_TRUE(coordinator.model().modelStatus().isAvailable());
     openGeneral();
@@ -108,7 +108,7 @@ TEST_F(GeneralSettingsTest, AnAvailableModelShowsTheGreenLabelAndNoRecheck)
 TEST_F(GeneralSettingsTest, AnUnavailableModelShowsItsReasonAndTheRecheckFollowsTheServer)
 {
     LoopbackHttpServer server([](const HttpRequest&) { return loadingModel(); });
-    coordinator.model().settings().setModelEndpoint(server.origin() + "/v1");
+    coordinator.model().setModelEndpoint(server.origin() + "/v1");
     QCoro::waitFor(coordinator.model().refreshModelStatus());
     openGeneral();
     EXPECT_TRUE(modelShows(false));

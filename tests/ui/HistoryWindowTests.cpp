@@ -2,6 +2,7 @@
 // overlay, multiple selection and the context menu's undo and reveal on real renames.
 #include "ui/WindowFixture.h"
 
+#include "appsupport/JournalParts.h"
 #include "files/FileIdentity.h"
 #include "text/NumberFormats.h"
 #include "ui/HistoryTableModel.h"
@@ -48,8 +49,8 @@ protected:
         made.title = baseName;
         made.baseName = baseName;
         made.confidence = 0.8;
-        const auto outcome = coordinator.model().commitRename(made, baseName, false);
-        EXPECT_EQ(outcome.kind, AppModel::CommitOutcome::Kind::committed);
+        const auto outcome = testing::JournalParts(coordinator.context()).journal().commitRename(made, baseName, false);
+        EXPECT_EQ(outcome.kind, RenameJournal::CommitOutcome::Kind::committed);
         return outcome.record;
     }
     ui::HistoryWindow& open()

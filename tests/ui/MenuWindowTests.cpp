@@ -63,7 +63,7 @@ TEST(MenuHeaderTest, ShowsTheFirstConditionThatHolds)
         if (c.folder)
             coordinator.addFolder("Téléchargements");
         if (c.processing)
-            coordinator.model().setProcessingName("Scan_0001.pdf");
+            coordinator.model().seedProcessingName("Scan_0001.pdf");
         OpenMenu menu(coordinator);
         ui::MenuHeader& header = menu.window.header();
         EXPECT_EQ(header.shown(), c.expected);
@@ -108,7 +108,7 @@ TEST_F(MenuWindowTest, PendingSectionOffersIgnoreAllFromTwoProposals)
     const Case cases[] = { { { first }, true, false }, { { first, second }, true, true }, { {}, false, false } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pending.size());
-        coordinator.model().setPending(c.pending);
+        coordinator.model().seedPending(c.pending);
         EXPECT_EQ(shown(child(menu.window, "pendingSection")), c.sectionShown);
         EXPECT_EQ(shown(child(menu.window, "ignoreAllButton")), c.ignoreAllShown);
         const auto rows = menu.window.findChildren<ui::PendingRow*>("pendingRow");
@@ -164,7 +164,7 @@ TEST_F(MenuWindowTest, BatchRowTellsProgressThenProposalsWithTheirNumber)
         for (int index = 0; index < c.items; ++index)
             batch->appendItem(BatchItem::make(proposal("f" + std::to_string(index) + ".pdf", "Titre").proposal, 0.6));
         batch->setAnalysed(c.analysed);
-        coordinator.model().setBatch(batch);
+        coordinator.model().seedBatch(batch);
         auto* row = child<ui::BatchRow>(menu.window, "batchRow");
         EXPECT_TRUE(shown(row));
         EXPECT_EQ(row->text().toStdString(), c.text);
@@ -172,7 +172,7 @@ TEST_F(MenuWindowTest, BatchRowTellsProgressThenProposalsWithTheirNumber)
     // The batch's own progress redraws the row.
     auto running = std::make_shared<Batch>("Bureau", coordinator.root(), false);
     running->setTotal(3);
-    coordinator.model().setBatch(running);
+    coordinator.model().seedBatch(running);
     running->setAnalysed(2);
     EXPECT_EQ(child<ui::BatchRow>(menu.window, "batchRow")->text(), QStringLiteral("Analyse de « Bureau » : 2 / 3"));
 
@@ -186,7 +186,7 @@ TEST_F(MenuWindowTest, ClosingTheBannerClearsTheErrorAndANewErrorShowsItAgain)
 {
     auto& menu = open();
     EXPECT_FALSE(shown(child(menu.window, "errorBanner")));
-    coordinator.model().setLastError("Renommage impossible : le fichier a disparu.");
+    coordinator.model().reportError("Renommage impossible : le fichier a disparu.");
     ASSERT_TRUE(shown(child(menu.window, "errorBanner")));
     EXPECT_EQ(child<ui::ErrorBanner>(menu.window, "errorBanner")->text(),
         QStringLiteral("Renommage impossible : le fichier a disparu."));
@@ -195,14 +195,14 @@ TEST_F(MenuWindowTest, ClosingTheBannerClearsTheErrorAndANewErrorShowsItAgain)
     EXPECT_EQ(coordinator.model().lastError(), std::nullopt);
     EXPECT_FALSE(shown(child(menu.window, "errorBanner")));
 
-    coordinator.model().setLastError("Titre vide.");
+    coordinator.model().reportError("Titre vide.");
     EXPECT_TRUE(shown(child(menu.window, "errorBanner")));
 }
 
 TEST_F(MenuWindowTest, LongErrorWrapsWithinTheFixedWidth)
 {
     auto& menu = open();
-    coordinator.model().setLastError(std::string(40, 'x') + " " + std::string(300, 'y'));
+    coordinator.model().reportError(std::string(40, 'x') + " " + std::string(300, 'y'));
     menu.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu.window));
     EXPECT_EQ(menu.window.width(), ui::MenuWindow::fixedWidth);
@@ -219,9 +219,9 @@ TEST_F(MenuWindowTest, ThePauseSwitchStopsAndRestartsTheWatchers)
     const auto folder = coordinator.root() / "Bureau";
     std::filesystem::create_directories(folder);
     coordinator.model().addFolder(folder);
-    const auto folders = coordinator.model().fetchFolders();
+    const auto folders = coordinator.model().folders().folders();
     ASSERT_EQ(folders.size(), 1U);
-    ASSERT_TRUE(coordinator.model().isWatching(*folders.front()));
+    ASSERT_TRUE(coordinator.model().isWatching(folders.front()->id()));
     auto& menu = open();
     auto* pause = child<QCheckBox>(menu.window, "pauseSwitch");
 
@@ -229,12 +229,12 @@ TEST_F(MenuWindowTest, ThePauseSwitchStopsAndRestartsTheWatchers)
     EXPECT_TRUE(pause->isChecked());
     EXPECT_TRUE(coordinator.model().paused());
     EXPECT_TRUE(coordinator.settings().paused());
-    EXPECT_FALSE(coordinator.model().isWatching(*folders.front()));
+    EXPECT_FALSE(coordinator.model().isWatching(folders.front()->id()));
 
     QTest::mouseClick(pause, Qt::LeftButton);
     EXPECT_FALSE(pause->isChecked());
     EXPECT_FALSE(coordinator.settings().paused());
-    EXPECT_TRUE(coordinator.model().isWatching(*folders.front()));
+    EXPECT_TRUE(coordinator.model().isWatching(folders.front()->id()));
 }
 
 TEST_F(MenuWindowTest, FooterAsksForItsWindowsAndForQuitting)

@@ -22,7 +22,7 @@ class NamingSettingsTest : public SettingsFixture {
 protected:
     QLineEdit* openField()
     {
-        coordinator.model().settings().setSettingsTab("naming");
+        coordinator.model().setSettingsTab("naming");
         open();
         return child<QLineEdit>(*window, "templateField");
     }
@@ -104,7 +104,7 @@ TEST_F(NamingSettingsTest, ReturnStoresTheValidDraftAgain)
     QLineEdit* field = openField();
     field->setText(QStringLiteral("{original} {title}"));
     // Stored meanwhile by someone else: the field's Return puts the draft back.
-    coordinator.model().settings().setTemplatePattern("{title}");
+    coordinator.model().setTemplatePattern("{title}");
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(stored(), "{original} {title}");
     field->setText(QStringLiteral("{original"));

@@ -39,7 +39,7 @@ protected:
         item.proposal.title = baseName;
         auto list = coordinator.model().pending();
         list.push_back(item);
-        coordinator.model().setPending(list);
+        coordinator.model().seedPending(list);
         return item;
     }
 

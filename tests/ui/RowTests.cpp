@@ -3,7 +3,7 @@
 #include "ui/WindowFixture.h"
 
 #include "appsupport/CommitFixtures.h"
-
+#include "appsupport/JournalParts.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Icons.h"
 #include "ui/MenuWindow.h"
@@ -35,7 +35,7 @@ protected:
     {
         item = proposal("Scan_20240312_0001.pdf", "Facture EDF mars");
         other = proposal("IMG_4821.jpg", "Ticket de caisse");
-        coordinator.model().setPending({ item, other });
+        coordinator.model().seedPending({ item, other });
         records = std::make_unique<LiveRecords>(coordinator.context());
         window = std::make_unique<ui::MenuWindow>(coordinator.model(), *records);
         window->show();
@@ -128,14 +128,14 @@ TEST_F(PendingRowTest, AKeptProposalStaysInEditModeAndAnAcceptedOneLeaves)
     row->beginEdit();
     field()->setText(QStringLiteral("   "));
     // The coordinator keeps the proposal (the title cleaned to nothing) and shows an error.
-    coordinator.model().setLastError("Titre vide.");
-    coordinator.model().setPending({ other, item });
+    coordinator.model().reportError("Titre vide.");
+    coordinator.model().seedPending({ other, item });
     EXPECT_EQ(window->pendingRow(item.id()), row) << "the same row, kept by its proposal";
     EXPECT_TRUE(row->editing());
     EXPECT_EQ(field()->text(), QStringLiteral("   "));
 
     // Accepted: the proposal leaves the list and its row goes with it.
-    coordinator.model().setPending({ other });
+    coordinator.model().seedPending({ other });
     EXPECT_EQ(window->pendingRow(item.id()), nullptr);
     EXPECT_EQ(window->findChildren<ui::PendingRow*>("pendingRow").size(), 1);
 }
@@ -195,8 +195,9 @@ TEST_F(RecordRowTest, UndoFromTheRecentListGivesTheFileItsFirstNameBack)
 {
     const auto folder = std::filesystem::path(coordinator.addFolder("Bureau")->path());
     const auto file = placeFile(folder, "scan.pdf", "le relevé");
-    const auto outcome = coordinator.model().commitRename(proposalFor(file, "Relevé bancaire"), "Relevé bancaire", false);
-    ASSERT_EQ(outcome.kind, AppModel::CommitOutcome::Kind::committed);
+    testing::JournalParts parts(coordinator.context());
+    const auto outcome = parts.journal().commitRename(proposalFor(file, "Relevé bancaire"), "Relevé bancaire", false);
+    ASSERT_EQ(outcome.kind, RenameJournal::CommitOutcome::Kind::committed);
     LiveRecords records(coordinator.context());
     ui::MenuWindow window(coordinator.model(), records);
     auto rows = window.findChildren<ui::RecordRow*>("recordRow");

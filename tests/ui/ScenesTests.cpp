@@ -79,16 +79,16 @@ TEST_F(ScenesTest, TrayIconShowsPausedBeforePendingAndFollowsTheList)
     ASSERT_NE(scenes->trayItem(), nullptr);
     ui::TrayItem& tray = *scenes->trayItem();
     EXPECT_EQ(tray.state(), ui::TrayState::idle);
-    coordinator.model().setPending({ proposal("a.pdf", "A"), proposal("b.pdf", "B") });
+    coordinator.model().seedPending({ proposal("a.pdf", "A"), proposal("b.pdf", "B") });
     EXPECT_EQ(tray.state(), ui::TrayState::pending);
-    coordinator.model().setPending({});
+    coordinator.model().seedPending({});
     EXPECT_EQ(tray.state(), ui::TrayState::idle) << "the last proposal gone, nothing else needed";
 
     // Paused with two proposals waiting: the paused icon.
     scenes.reset();
     coordinator.settings().setPaused(true);
     coordinator.restart();
-    coordinator.model().setPending({ proposal("a.pdf", "A"), proposal("b.pdf", "B") });
+    coordinator.model().seedPending({ proposal("a.pdf", "A"), proposal("b.pdf", "B") });
     scenes = makeScenes();
     EXPECT_EQ(scenes->trayItem()->state(), ui::TrayState::paused);
 }
@@ -110,7 +110,7 @@ TEST(TrayItemRuleTest, PausedBeatsPendingWhichBeatsIdle)
 TEST_F(ScenesTest, WithoutATrayTheMenuWindowIsAnOrdinaryWindowShownAtStart)
 {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
-    coordinator.model().settings().setOnboarded(true);
+    coordinator.model().setOnboarded(true);
     auto scenes = makeScenes();
     scenes->start();
     EXPECT_EQ(scenes->trayItem(), nullptr);
@@ -130,7 +130,7 @@ TEST_F(ScenesTest, WelcomeWindowOpensByItselfUntilTheUserFinishedIt)
         scenes->start();
         EXPECT_NE(scenes->windows().window(QStringLiteral("onboarding")), nullptr) << "first launch";
     }
-    coordinator.model().settings().setOnboarded(true);
+    coordinator.model().setOnboarded(true);
     coordinator.restart();
     auto scenes = makeScenes();
     scenes->start();
@@ -188,7 +188,7 @@ TEST_F(ScenesTest, EditRequestShowsTheProposalsRowInEditModeWithItsFieldFocused)
 {
     const auto first = proposal("Scan_0001.pdf", "Facture EDF");
     const auto second = proposal("IMG_4821.jpg", "Ticket de caisse");
-    coordinator.model().setPending({ first, second });
+    coordinator.model().seedPending({ first, second });
     auto scenes = makeScenes();
     scenes->showEditing(second.id());
     ui::MenuWindow& menu = scenes->menuWindow();
@@ -210,7 +210,7 @@ TEST_F(ScenesTest, RevealAsksTheFileManagerForTheOneFile)
 {
     auto files = startFileManager();
     const auto item = proposal("Scan 0001 été.pdf", "Facture");
-    coordinator.model().setPending({ item });
+    coordinator.model().seedPending({ item });
     auto scenes = makeScenes();
     QSignalSpy revealed(&fileManager, &FileManager::revealed);
     child<QAction>(*scenes->menuWindow().pendingRow(item.id()), "revealAction")->trigger();

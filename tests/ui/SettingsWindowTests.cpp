@@ -35,13 +35,13 @@ protected:
     {
         auto folder = coordinator.addFolder(name);
         folder->setAddedAt(std::chrono::system_clock::now() - std::chrono::hours(24) * daysAgo);
-        coordinator.model().save();
+        coordinator.context().save();
         return folder;
     }
     [[nodiscard]] std::shared_ptr<WatchedFolder> storedFolder(const Uuid& id)
     {
         restart();
-        for (auto& folder : coordinator.model().fetchFolders())
+        for (auto& folder : coordinator.model().folders().folders())
             if (folder->id() == id)
                 return folder;
         return nullptr;
@@ -68,12 +68,14 @@ TEST_F(SettingsWindowTest, OpensOnTheStoredTab)
     const Case cases[] = { { nullptr, 0 }, { "folders", 0 }, { "naming", 1 }, { "general", 2 }, { "gone", 0 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "absent");
-        std::filesystem::remove(coordinator.settings().file());
-        if (c.stored) {
-            // A hand-edited file may hold a tab that does not exist.
-            std::filesystem::create_directories(coordinator.settings().file().parent_path());
-            std::ofstream(coordinator.settings().file()) << "[General]\nsettingsTab=" << c.stored << "\n";
-        }
+        // A hand-edited file may hold a tab that does not exist. The model server stays one
+        // that nothing answers.
+        std::ofstream file(coordinator.settings().file());
+        file << "[General]\nmodelEndpoint=http://127.0.0.1:9/v1\n";
+        if (c.stored)
+            file << "settingsTab=" << c.stored << "\n";
+        file.close();
+        restart(); // the settings file is read when the application starts
         EXPECT_EQ(open().tabs().currentIndex(), c.expected);
     }
 }
@@ -174,7 +176,7 @@ TEST_F(SettingsWindowTest, RemovingAFolderRemovesItsRowAtOnce)
     QCoreApplication::processEvents();
     ASSERT_EQ(rows().size(), 1U);
     EXPECT_EQ(rows()[0]->folder()->id(), kept->id());
-    EXPECT_EQ(coordinator.model().fetchFolders().size(), 1U);
+    EXPECT_EQ(coordinator.model().folders().folders().size(), 1U);
 }
 
 TEST_F(SettingsWindowTest, TheModeIsStoredOnTheRecordAndSaved)
@@ -236,7 +238,7 @@ TEST_F(SettingsWindowTest, AnalyseButtonsAreOffWhileABatchExists)
     };
     EXPECT_EQ(analyseEnabled(), (std::vector { true, true }));
     EXPECT_EQ(child<QToolButton>(*rows()[0], "analyse")->toolTip(), QStringLiteral("Analyser les fichiers existants…"));
-    coordinator.model().setBatch(std::make_shared<Batch>("Bureau", coordinator.root() / "Bureau", true));
+    coordinator.model().seedBatch(std::make_shared<Batch>("Bureau", coordinator.root() / "Bureau", true));
     EXPECT_EQ(analyseEnabled(), (std::vector { false, false }));
     coordinator.model().closeBatch();
     EXPECT_EQ(analyseEnabled(), (std::vector { true, true }));
@@ -287,7 +289,7 @@ TEST_F(SettingsWindowTest, TheSliderHoldsTwentiethsAndShowsTheLocalePercentage)
 
 TEST_F(SettingsWindowTest, AStoredThresholdBetweenStepsShowsOnTheNearestStep)
 {
-    coordinator.model().settings().setAutoThreshold(0.62);
+    coordinator.model().setAutoThreshold(0.62);
     open();
     EXPECT_DOUBLE_EQ(ui::FoldersSettings::threshold(child<QSlider>(*window, "threshold")->value()), 0.6);
 }

@@ -60,14 +60,14 @@ TEST_F(WelcomeWindowTest, FolderButtonsOpenThePanelOnTheUsersFoldersAndAddWhatIs
     ui::WelcomeWindow& shownWindow = open();
 
     QTest::mouseClick(child<QPushButton>(shownWindow, "desktopButton"), Qt::LeftButton);
-    EXPECT_TRUE(coordinator.model().fetchFolders().empty()) << "a cancelled panel adds nothing";
+    EXPECT_TRUE(coordinator.model().folders().folders().empty()) << "a cancelled panel adds nothing";
     EXPECT_FALSE(shown(child(shownWindow, "watchedFolders")));
 
     QTest::mouseClick(child<QPushButton>(shownWindow, "downloadsButton"), Qt::LeftButton);
     const std::vector<std::optional<std::filesystem::path>> openedAt { home / "Bureau",
         home / "Téléchargements" };
     EXPECT_EQ(picker.openedAt(), openedAt);
-    ASSERT_EQ(coordinator.model().fetchFolders().size(), 1u);
+    ASSERT_EQ(coordinator.model().folders().folders().size(), 1u);
     EXPECT_EQ(
         child<QLabel>(shownWindow, "watchedFolders")->text(), QStringLiteral("Surveillés : Téléchargements"));
     coordinator.model().setFolderPicker(nullptr);
@@ -105,7 +105,7 @@ TEST_F(WelcomeWindowTest, TerminerAndReturnRecordTheWelcomeAndCloseTheWindow)
 {
     for (const bool byReturn : { false, true }) {
         SCOPED_TRACE(byReturn ? "Return" : "Terminer");
-        coordinator.model().settings().setOnboarded(false);
+        coordinator.model().setOnboarded(false);
         ui::WelcomeWindow& shownWindow = open();
         shownWindow.activateWindow();
         QApplication::setActiveWindow(&shownWindow);
@@ -114,7 +114,7 @@ TEST_F(WelcomeWindowTest, TerminerAndReturnRecordTheWelcomeAndCloseTheWindow)
             QTest::keyClick(&shownWindow, Qt::Key_Return);
         else
             QTest::mouseClick(child<QPushButton>(shownWindow, "finishButton"), Qt::LeftButton);
-        EXPECT_TRUE(coordinator.model().settings().onboarded());
+        EXPECT_TRUE(coordinator.model().onboarded());
         EXPECT_TRUE(coordinator.settings().onboarded()) << "not in the settings file";
         EXPECT_FALSE(shownWindow.isVisible());
     }
@@ -124,7 +124,7 @@ TEST_F(WelcomeWindowTest, ClosingOtherwiseLeavesTheWelcomeToCome)
 {
     ui::WelcomeWindow& shownWindow = open();
     shownWindow.close();
-    EXPECT_FALSE(coordinator.model().settings().onboarded());
+    EXPECT_FALSE(coordinator.model().onboarded());
 }
 
 TEST_F(WelcomeWindowTest, ExamplesAndFeaturesReadAsWritten)

@@ -39,7 +39,7 @@ std::shared_ptr<RenameRecord> saveRecord(Coordinator& coordinator, const std::st
 void makeModelUnavailable(Coordinator& coordinator)
 {
     AppModel& model = coordinator.model();
-    model.settings().setModelEndpoint("http://127.0.0.1:9/v1");
+    model.setModelEndpoint("http://127.0.0.1:9/v1");
     QSignalSpy changed(&model, &AppModel::modelStatusChanged);
     auto asked = model.refreshModelStatus();
     if (model.modelStatus().isAvailable()) {

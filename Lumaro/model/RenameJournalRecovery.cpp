@@ -1,4 +1,4 @@
-#include "model/AppModel.h"
+#include "model/RenameJournal.h"
 
 #include "files/FileNameParts.h"
 #include "files/ProcessedMarker.h"
@@ -10,11 +10,11 @@
 
 namespace lumaro {
 
-void AppModel::recoverInterruptedRenames()
+void RenameJournal::recoverInterruptedRenames()
 {
     std::vector<std::shared_ptr<RenameRecord>> records;
     try {
-        records = context_.fetchRecords(RenameRecord::rawValue(RenameRecord::Status::pending));
+        records = store_.context().fetchRecords(RenameRecord::rawValue(RenameRecord::Status::pending));
     } catch (const StoreError&) {
         // A failed fetch counts as nothing to settle.
     }
@@ -24,7 +24,7 @@ void AppModel::recoverInterruptedRenames()
             settleInterrupted(*record);
             continue;
         }
-        const auto found = withFolderScope(record->folderPath(), [&] { return locateFile(*record, *identity); });
+        const auto found = folders_.withFolderScope(record->folderPath(), [&] { return locateFile(*record, *identity); });
         const std::string foundName = found ? FileNameParts::name(*found) : std::string();
         if (!found || text::nfc(foundName) == text::nfc(record->originalName())) {
             settleInterrupted(*record);
@@ -34,33 +34,33 @@ void AppModel::recoverInterruptedRenames()
         record->setStatus(RenameRecord::Status::done);
         // The run may have ended between the rename and its marker; unmarked, the file
         // would be taken up again as new and renamed a second time.
-        if (!ProcessedMarker::isMarked(*found, *fileOperations_)
+        if (!ProcessedMarker::isMarked(*found, *files_)
             && !ProcessedMarker::writeIfSameFile(*found, *identity, ProcessedMarker::State::renamed,
-                record->originalName(), std::chrono::system_clock::now(), *fileOperations_))
-            unmarked.insert(*identity);
+                record->originalName(), std::chrono::system_clock::now(), *files_))
+            unmarked_.insert(*identity);
     }
-    save();
+    store_.save();
 }
 
-void AppModel::settleInterrupted(RenameRecord& record)
+void RenameJournal::settleInterrupted(RenameRecord& record)
 {
     record.setNewName(record.originalName());
     record.setStatus(RenameRecord::Status::failed);
     record.setErrorMessage(text::localized("Interrompu"));
 }
 
-std::optional<std::filesystem::path> AppModel::locateFile(const RenameRecord& record,
+std::optional<std::filesystem::path> RenameJournal::locateFile(const RenameRecord& record,
     const FileIdentity& identity) const
 {
     const std::filesystem::path url = record.url();
-    if (FileIdentity::of(url, *fileOperations_) == identity)
+    if (FileIdentity::of(url, *files_) == identity)
         return url;
     const std::filesystem::path folder(record.folderPath());
-    const auto entries = fileOperations_->list(folder);
+    const auto entries = files_->list(folder);
     if (!entries)
         return std::nullopt;
     for (const std::string& name : *entries)
-        if (FileIdentity::of(folder / name, *fileOperations_) == identity)
+        if (FileIdentity::of(folder / name, *files_) == identity)
             return folder / name;
     return std::nullopt;
 }

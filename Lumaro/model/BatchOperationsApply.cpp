@@ -1,7 +1,7 @@
 // Applying a batch and taking it back: the name an item would get, the commits of the selected
 // items with the batch's id in their records, and the undo of those records, newest first.
 // None of it waits, so no batch job adds an item in the middle of a run.
-#include "model/AppModel.h"
+#include "model/BatchOperations.h"
 
 #include "files/FileNameParts.h"
 #include "store/StoreError.h"
@@ -20,22 +20,22 @@ std::optional<std::string> baseNameOf(const BatchItem& item, const NamingPipelin
 
 } // namespace
 
-std::optional<std::string> AppModel::previewName(const Batch::Item& item) const
+std::optional<std::string> BatchOperations::previewName(const Batch::Item& item) const
 {
     if (item.title == item.proposal.title)
         return item.proposal.fileName();
-    const std::optional<std::string> baseName = makePipeline().baseName(item.title, item.proposal);
+    const std::optional<std::string> baseName = parts_.reading.makePipeline().baseName(item.title, item.proposal);
     if (!baseName)
         return std::nullopt;
     return item.proposal.policy.fileName(*baseName, FileNameParts::extension(item.proposal.url));
 }
 
-void AppModel::applyBatch()
+void BatchOperations::apply()
 {
-    if (!batch_)
+    if (!get())
         return;
-    const std::shared_ptr<Batch> batch = batch_;
-    const NamingPipeline pipeline = makePipeline();
+    const std::shared_ptr<Batch> batch = get();
+    const NamingPipeline pipeline = parts_.reading.makePipeline();
     const std::size_t count = batch->items().size();
     for (std::size_t position = 0; position < count; ++position) {
         BatchItem item = batch->items()[position];
@@ -49,37 +49,37 @@ void AppModel::applyBatch()
             batch->setItem(std::move(item));
             continue;
         }
-        const CommitOutcome outcome = commitRename(item.proposal, *baseName, false, batch->id());
+        const auto outcome = parts_.journal.commitRename(item.proposal, *baseName, false, batch->id());
         switch (outcome.kind) {
-        case CommitOutcome::Kind::committed:
+        case RenameJournal::CommitOutcome::Kind::committed:
             item.state = BatchItem::State::renamed(outcome.record->newName());
             break;
-        case CommitOutcome::Kind::unchanged:
+        case RenameJournal::CommitOutcome::Kind::unchanged:
             item.state = BatchItem::State::renamed(FileNameParts::name(item.proposal.url));
             break;
-        case CommitOutcome::Kind::failed:
-            item.state = BatchItem::State::failed(lastError_.value_or(std::string()));
+        case RenameJournal::CommitOutcome::Kind::failed:
+            item.state = BatchItem::State::failed(parts_.lastError.get().value_or(std::string()));
             break;
         }
         batch->setItem(std::move(item));
     }
 }
 
-void AppModel::undoBatch()
+void BatchOperations::undo()
 {
-    if (!batch_)
+    if (!get())
         return;
-    const std::shared_ptr<Batch> batch = batch_;
+    const std::shared_ptr<Batch> batch = get();
     std::vector<std::shared_ptr<RenameRecord>> records;
     try {
-        records = context_.fetchRecordsInBatch(batch->id());
+        records = parts_.store.context().fetchRecordsInBatch(batch->id());
     } catch (const StoreError&) {
         // Nothing to take back that can be found; the items are proposed again all the same.
     }
     // Newest first; a refused undo reports itself and the others go on.
     for (const auto& record : records) {
         if (record->status() == RenameRecord::Status::done)
-            undo(*record);
+            parts_.journal.undo(*record);
     }
     std::vector<BatchItem> items = batch->items();
     for (auto& item : items) {

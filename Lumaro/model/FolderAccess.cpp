@@ -1,11 +1,16 @@
-#include "model/AppModel.h"
+#include "model/FolderAccess.h"
 
 #include "platform/FolderBookmark.h"
 #include "platform/FolderHolding.h"
 
 namespace lumaro {
 
-std::optional<std::filesystem::path> AppModel::resolveBookmark(WatchedFolder& folder)
+FolderAccess::FolderAccess(StoreAccess& store)
+    : store_(store)
+{
+}
+
+std::optional<std::filesystem::path> FolderAccess::resolveBookmark(WatchedFolder& folder)
 {
     std::optional<FolderBookmark::Resolution> resolution;
     try {
@@ -15,22 +20,17 @@ std::optional<std::filesystem::path> AppModel::resolveBookmark(WatchedFolder& fo
     }
     if (!resolution)
         return std::nullopt;
-    if (resolution->stale) {
-        // A renewal that fails keeps the old bookmark; the folder is still usable now.
-        try {
-            folder.setBookmark(FolderBookmark::create(resolution->path).encode());
-        } catch (const BookmarkError&) {
-        }
-    }
+    if (resolution->renewed)
+        folder.setBookmark(*resolution->renewed);
     folder.setPath(resolution->path.string());
     if (folder.hasChanges())
-        save();
+        store_.save();
     return resolution->path;
 }
 
-std::optional<std::filesystem::path> AppModel::openFolderScope(const std::string& folderPath)
+std::optional<std::filesystem::path> FolderAccess::openFolderScope(const std::string& folderPath)
 {
-    const auto folders = fetchFolders();
+    const auto folders = store_.fetchFolders();
     std::vector<std::string> paths;
     paths.reserve(folders.size());
     for (const auto& folder : folders)
@@ -44,7 +44,7 @@ std::optional<std::filesystem::path> AppModel::openFolderScope(const std::string
     return url;
 }
 
-void AppModel::closeFolderScope(const std::filesystem::path& folder)
+void FolderAccess::closeFolderScope(const std::filesystem::path& folder)
 {
     FolderBookmark::stopAccessing(folder);
 }

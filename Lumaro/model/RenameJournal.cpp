@@ -1,4 +1,4 @@
-#include "model/AppModel.h"
+#include "model/RenameJournal.h"
 
 #include "files/FileNameParts.h"
 #include "files/RenameError.h"
@@ -7,14 +7,21 @@
 
 namespace lumaro {
 
-Renamer AppModel::commitRenamer() const
+RenameJournal::RenameJournal(StoreAccess& store, FolderAccess& folders, LastError& lastError)
+    : store_(store)
+    , folders_(folders)
+    , lastError_(lastError)
+{
+}
+
+Renamer RenameJournal::commitRenamer() const
 {
     Renamer renamer = renamer_;
-    renamer.files = fileOperations_;
+    renamer.files = files_;
     return renamer;
 }
 
-AppModel::CommitOutcome AppModel::commitRename(const Proposal& proposal, const std::string& baseName,
+RenameJournal::CommitOutcome RenameJournal::commitRename(const Proposal& proposal, const std::string& baseName,
     bool automatic, std::optional<Uuid> batchID)
 {
     const Renamer renamer = commitRenamer();
@@ -32,10 +39,10 @@ AppModel::CommitOutcome AppModel::commitRename(const Proposal& proposal, const s
 
     // The record reaches the disk before the file is touched: a crash from here on leaves
     // a pending record that the next start settles. Without it, a rename would be one that
-    // no history knows and no undo reaches, so nothing is renamed; save() has shown why.
-    context_.insert(record);
-    if (!save()) {
-        context_.discardInsert(record);
+    // no history knows and no undo reaches, so nothing is renamed; the save has shown why.
+    store_.context().insert(record);
+    if (!store_.save()) {
+        store_.context().discardInsert(record);
         return CommitOutcome::failed();
     }
     reachCommitStep(CommitStep::afterPendingSave);
@@ -45,8 +52,8 @@ AppModel::CommitOutcome AppModel::commitRename(const Proposal& proposal, const s
         result = renamer.rename(proposal.url, baseName, proposal.identity, Renamer::Marking::markRenamed);
     } catch (const RenameError& error) {
         if (error.errorCase() == RenameError::Case::unchanged) {
-            context_.remove(record);
-            save();
+            store_.context().remove(record);
+            store_.save();
             return CommitOutcome::unchanged();
         }
         settleCommitFailure(*record, currentName, error.description());
@@ -60,20 +67,20 @@ AppModel::CommitOutcome AppModel::commitRename(const Proposal& proposal, const s
     record->setNewName(FileNameParts::name(result.to));
     record->setStatus(RenameRecord::Status::done);
     if (!result.marked)
-        unmarked.insert(result.identity);
-    save();
+        unmarked_.insert(result.identity);
+    store_.save();
     reachCommitStep(CommitStep::afterFinalSave);
     return CommitOutcome::committed(record);
 }
 
-void AppModel::settleCommitFailure(RenameRecord& record, const std::string& currentName,
+void RenameJournal::settleCommitFailure(RenameRecord& record, const std::string& currentName,
     const std::string& description)
 {
     record.setNewName(currentName);
     record.setStatus(RenameRecord::Status::failed);
     record.setErrorMessage(description);
-    setLastError("\u00AB " + currentName + " \u00BB : " + description);
-    save();
+    lastError_.report("\u00AB " + currentName + " \u00BB : " + description);
+    store_.save();
 }
 
 } // namespace lumaro

@@ -1,10 +1,11 @@
 // The analysis of the files already in a watched folder: the listing sorted at once, then one
 // job per candidate on the coordinator's queue, each giving an item, a "skipped" marker or a
 // count. A batch job has none of the new-file road's pause, folder or stability checks.
-#include "model/AppModel.h"
+#include "model/BatchOperations.h"
 
 #include "files/FileEligibility.h"
 #include "files/FileNameParts.h"
+#include "files/ProcessedMarker.h"
 #include "model/BatchListing.h"
 #include "platform/FolderBookmark.h"
 #include "text/Localization.h"
@@ -32,45 +33,50 @@ void countAnalysed(Batch& batch) { batch.setAnalysed(batch.analysed() + 1); }
 
 } // namespace
 
-void AppModel::analyseExisting(WatchedFolder& folder)
+BatchOperations::BatchOperations(Parts parts)
+    : parts_(std::move(parts))
+{
+}
+
+void BatchOperations::analyseExisting(WatchedFolder& folder)
 {
     // A batch, running or finished, stays until it is closed.
-    if (batch_)
+    if (get())
         return;
-    const std::optional<std::filesystem::path> url = resolveBookmark(folder);
+    const std::optional<std::filesystem::path> url = parts_.access.resolveBookmark(folder);
     if (!url) {
-        setLastError(text::localized("Accès perdu à « ") + folder.displayName()
+        parts_.lastError.report(text::localized("Accès perdu à « ") + folder.displayName()
             + text::localized(" ». Ajoutez-le à nouveau."));
         return;
     }
     // A refused access does not stop the analysis; closing the batch then ends nothing.
     const bool access = FolderBookmark::startAccessing(*url);
     auto batch = std::make_shared<Batch>(folder.displayName(), *url, access);
-    BatchListing listing = BatchListing::of(*url, settings_.genericOnly());
+    BatchListing listing = BatchListing::of(*url, parts_.settings.genericOnly());
     batch->setSubfolders(listing.subfolders);
     batch->setAlreadyDone(listing.alreadyDone);
     batch->setNotLocal(listing.notLocal);
     batch->setNoTitleBefore(std::move(listing.noTitleBefore));
     batch->setWellNamed(std::move(listing.wellNamed));
     // The windows see the batch with every count already complete.
-    setBatch(batch);
+    set(batch);
     enqueue(listing.candidates, batch, false);
 }
 
-void AppModel::enqueue(
+void BatchOperations::enqueue(
     const std::vector<std::filesystem::path>& urls, const std::shared_ptr<Batch>& batch, bool retry)
 {
     batch->setCancelled(false);
     batch->setTotal(batch->total() + static_cast<std::int64_t>(urls.size()));
     for (const auto& url : urls)
-        enqueueExisting(url, batch, retry);
+        parts_.enqueue(Job::existing(url, batch, retry));
 }
 
-void AppModel::analyseAlso(bool wellNamed)
+void BatchOperations::analyseAlso(bool wellNamed)
 {
-    if (!batch_)
+    if (!get())
         return;
-    const std::shared_ptr<Batch> batch = batch_;
+    const std::shared_ptr<Batch> batch = get();
     std::vector<std::filesystem::path> taken = wellNamed ? batch->wellNamed() : batch->noTitleBefore();
     if (wellNamed)
         batch->setWellNamed({});
@@ -80,25 +86,25 @@ void AppModel::analyseAlso(bool wellNamed)
     enqueue(taken, batch, !wellNamed);
 }
 
-QCoro::Task<> AppModel::processExisting(std::filesystem::path url, std::shared_ptr<Batch> batch, bool retry)
+QCoro::Task<> BatchOperations::process(
+    std::filesystem::path url, std::shared_ptr<Batch> batch, bool retry, std::stop_token stop)
 {
-    const std::stop_token stop = stopSource_.get_token();
     if (batch->cancelled() || !toBeAnalysed(url, retry)) {
         countAnalysed(*batch);
         co_return;
     }
     const std::optional<FileIdentity> identity = FileIdentity::of(url);
     // A new file of a watched folder being read or waiting for the user is left to its road.
-    if (!identity || inFlight.contains(*identity)) {
+    if (!identity || parts_.isInFlight(*identity)) {
         countAnalysed(*batch);
         co_return;
     }
     const std::string name = FileNameParts::name(url);
-    setProcessingName(name);
-    logger_.analysing(name);
+    parts_.processingName.set(name);
+    parts_.logger.analysing(name);
 
-    QCoro::Task<Reading> reading = readFile(url, stop);
-    const Reading read = co_await std::move(reading);
+    QCoro::Task<FileReading::Reading> reading = parts_.reading.read(url, stop);
+    const FileReading::Reading read = co_await std::move(reading);
     if (stop.stop_requested())
         co_return;
     const std::optional<PipelineOutcome>& outcome = read.outcome;
@@ -106,39 +112,39 @@ QCoro::Task<> AppModel::processExisting(std::filesystem::path url, std::shared_p
     // still brings its item or its count.
     if (!outcome) {
         // No marker: a later analysis or retry takes the file up again.
-        logger_.analysisFailed(name, read.failure);
+        parts_.logger.analysisFailed(name, read.failure);
         batch->setNoTitle(batch->noTitle() + 1);
     } else if (const Proposal* proposal = outcome->asProposal()) {
-        logger_.existingProposal(proposal->confidence, proposal->fileName());
+        parts_.logger.existingProposal(proposal->confidence, proposal->fileName());
         // No marker yet: the file is marked when it is renamed, so a later analysis proposes
         // it again.
-        batch->appendItem(BatchItem::make(*proposal, settings_.autoThreshold()));
+        batch->appendItem(BatchItem::make(*proposal, parts_.settings.autoThreshold()));
     } else {
-        logger_.analysisWithoutProposal(name);
+        parts_.logger.analysisWithoutProposal(name);
         // Only on the file that was read; a failed write still counts the file.
         ProcessedMarker::writeIfSameFile(
             url, *identity, ProcessedMarker::State::skipped, name, std::chrono::system_clock::now());
         batch->setNoTitle(batch->noTitle() + 1);
     }
-    setProcessingName(std::nullopt);
+    parts_.processingName.set(std::nullopt);
     countAnalysed(*batch);
 }
 
-void AppModel::stopBatch()
+void BatchOperations::stop()
 {
-    if (batch_)
-        batch_->setCancelled(true);
+    if (get())
+        get()->setCancelled(true);
 }
 
-void AppModel::closeBatch()
+void BatchOperations::close()
 {
-    if (!batch_)
+    if (!get())
         return;
     // Jobs of the closed batch still queued are counted into it, unseen.
-    batch_->setCancelled(true);
-    if (batch_->access())
-        FolderBookmark::stopAccessing(batch_->url());
-    setBatch(nullptr);
+    get()->setCancelled(true);
+    if (get()->access())
+        FolderBookmark::stopAccessing(get()->url());
+    set(nullptr);
 }
 
 } // namespace lumaro

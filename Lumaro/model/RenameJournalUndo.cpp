@@ -1,4 +1,4 @@
-#include "model/AppModel.h"
+#include "model/RenameJournal.h"
 
 #include "files/RenameError.h"
 #include "files/UndoService.h"
@@ -7,28 +7,28 @@
 
 namespace lumaro {
 
-void AppModel::undo(RenameRecord& record)
+void RenameJournal::undo(RenameRecord& record)
 {
     if (record.status() != RenameRecord::Status::done)
         return;
-    const UndoService service { fileOperations_ };
+    const UndoService service { files_ };
     try {
-        withFolderScope(record.folderPath(),
+        folders_.withFolderScope(record.folderPath(),
             [&] { return service.undo(record.url(), record.originalName(), record.identity()); });
     } catch (const RenameError& error) {
-        setLastError(text::localized("Annulation impossible : ") + error.description());
+        lastError_.report(text::localized("Annulation impossible : ") + error.description());
         return;
     }
     // newName keeps the name that was taken back: the history shows what was undone.
     record.setStatus(RenameRecord::Status::undone);
-    save();
+    store_.save();
 }
 
-void AppModel::undo(const Uuid& recordID)
+void RenameJournal::undo(const Uuid& recordID)
 {
     std::vector<std::shared_ptr<RenameRecord>> records;
     try {
-        records = context_.fetchRecordsWithID(recordID);
+        records = store_.context().fetchRecordsWithID(recordID);
     } catch (const StoreError&) {
         return;
     }
