@@ -1,7 +1,9 @@
 // LumaroApp: the process. It opens the store (a store that cannot be opened ends the process
 // before anything is shown), makes the one coordinator, which it keeps until the end, and
-// shows the scenes. Closing a window never quits; the menu window's quit button does, in an
-// order that lets running work stop before the coordinator goes.
+// shows the scenes. Closing a window never quits; the menu window's quit button does, and so
+// do SIGTERM, SIGINT and SIGHUP (a logout, `systemctl --user stop`), the same way: our
+// notifications are withdrawn first, then the loop ends, in an order that lets running work
+// stop before the coordinator goes.
 #include "model/AppModel.h"
 #include "model/Notifier.h"
 #include "platform/FileManager.h"
@@ -9,6 +11,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/SleepMonitor.h"
 #include "platform/SystemLog.h"
+#include "platform/TerminationSignals.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
 #include "ui/ApplicationSetup.h"
@@ -20,8 +23,11 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <qcorotask.h>
+
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace lumaro {
@@ -44,7 +50,7 @@ int storeFailed(const std::string& description)
 
 class LumaroApp {
 public:
-    LumaroApp(std::unique_ptr<Store> store, SingleInstance& instance)
+    LumaroApp(std::unique_ptr<Store> store, SingleInstance& instance, TerminationSignals& terminations)
         : store_(std::move(store))
         , notifications_(std::make_unique<Notifications>())
         , notifier_(std::make_unique<Notifier>(*notifications_))
@@ -55,8 +61,8 @@ public:
         // The coordinator starts (recovery, model status, watchers) before any window shows.
         model_->setFolderPicker(&folderPicker_);
         model_->start(&sleepMonitor_);
-        // Quitting ends the loop; the order of the ends is the destructor's.
-        QObject::connect(scenes_.get(), &ui::Scenes::quitRequested, [] { QApplication::quit(); });
+        QObject::connect(scenes_.get(), &ui::Scenes::quitRequested, scenes_.get(), [this] { quit(); });
+        QObject::connect(&terminations, &TerminationSignals::received, scenes_.get(), [this] { quit(); });
         // A second start asks this one to show its menu window.
         QObject::connect(&instance, &SingleInstance::menuWindowRequested, scenes_.get(), &ui::Scenes::showMenuWindow);
         scenes_->start();
@@ -78,6 +84,22 @@ public:
     }
 
 private:
+    // The one way out, whoever asks, and only once.
+    void quit()
+    {
+        if (!quitting_)
+            quitting_.emplace(quitInOrder());
+    }
+
+    // A notification's buttons answer only the connection that posted it: those still on the
+    // screen go before we do. Then the loop ends; the order of the ends is the destructor's.
+    QCoro::Task<> quitInOrder()
+    {
+        QCoro::Task<> withdrawing = notifications_->withdrawAnswerable();
+        co_await std::move(withdrawing);
+        QApplication::quit();
+    }
+
     SleepMonitor sleepMonitor_;
     QtFolderPicker folderPicker_;
     std::unique_ptr<Store> store_;
@@ -86,6 +108,7 @@ private:
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<FileManager> fileManager_;
     std::unique_ptr<ui::Scenes> scenes_;
+    std::optional<QCoro::Task<>> quitting_;
 };
 
 } // namespace
@@ -101,6 +124,9 @@ int main(int argc, char** argv)
     lumaro::SingleInstance instance;
     if (instance.claim() == lumaro::InstanceRole::second)
         return 0;
+    // From here a termination signal quits the orderly way; one that comes before the loop
+    // runs waits in the pipe until it does.
+    lumaro::TerminationSignals terminations;
 
     std::unique_ptr<lumaro::Store> store;
     try {
@@ -110,6 +136,6 @@ int main(int argc, char** argv)
     } catch (const std::exception& error) {
         return lumaro::storeFailed(error.what());
     }
-    lumaro::LumaroApp app(std::move(store), instance);
+    lumaro::LumaroApp app(std::move(store), instance, terminations);
     return QApplication::exec();
 }

@@ -6,9 +6,9 @@
 // 90% or more of in-process reading, since the worker keeps its engines warm; both runs must
 // give the same outcomes, or the measurement is void and the program fails.
 
+#include "extraction/ReaderProcess.h"
 #include "files/NamingPipeline.h"
 #include "platform/ContinuousClock.h"
-#include "platform/ReaderProcess.h"
 #include "text/Json.h"
 
 #include <sys/resource.h>

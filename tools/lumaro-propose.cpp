@@ -11,12 +11,12 @@
 // with 0. With --isolated, files are read by the confined worker (lumaro-reader), so that a
 // suspicious file is tried safely.
 
+#include "extraction/ReaderProcess.h"
 #include "extraction/SummarizerError.h"
 #include "files/NamingPipeline.h"
 #include "model/AppSettings.h"
 #include "naming/FoundationNameGenerator.h"
 #include "platform/OpenAiModelServer.h"
-#include "platform/ReaderProcess.h"
 #include "text/Dates.h"
 #include "text/Json.h"
 #include "text/Localization.h"

@@ -1,6 +1,6 @@
 // lumaro-reader: the confined reading worker. It reads one request per line on its standard
 // input, {"id":N,"path":"..."}, and answers each with exactly one line on its standard
-// output, the file's content summary or the summariser's error (see platform/ReaderProtocol.h).
+// output, the file's content summary or the summariser's error (see extraction/ReaderProtocol.h).
 // Its engines stay warm from one request to the next; the end of its input ends it.
 //
 // Confinement is set before the first request is read and cannot be skipped: when it fails,
@@ -8,10 +8,11 @@
 // Answers go to a private copy of the original output, and descriptor 1 is pointed at standard
 // error, so that a library that prints cannot corrupt the protocol.
 
+#include "extraction/ReaderProtocol.h"
 #include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
+#include "platform/OwnedDescriptor.h"
 #include "platform/ReaderConfinement.h"
-#include "platform/ReaderProtocol.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,18 +38,18 @@ constexpr std::size_t maxRequestBytes = 1024 * 1024;
 // of the original input (0 then reads /dev/null) and answers go to a copy of the original
 // output (1 then writes to standard error).
 struct Streams {
-    int requests = -1;
-    int answers = -1;
+    OwnedDescriptor requests;
+    OwnedDescriptor answers;
 };
 
 std::optional<Streams> takeStreams()
 {
-    Streams streams { ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3), ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3) };
-    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (streams.requests < 0 || streams.answers < 0 || nothing < 0 || ::dup2(nothing, STDIN_FILENO) < 0
-        || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+    Streams streams { OwnedDescriptor(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3)),
+        OwnedDescriptor(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3)) };
+    const OwnedDescriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!streams.requests.valid() || !streams.answers.valid() || !nothing.valid()
+        || ::dup2(nothing.get(), STDIN_FILENO) < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
         return std::nullopt;
-    ::close(nothing);
     return streams;
 }
 
@@ -96,7 +97,7 @@ bool serve(const Summarizer& summarizer, const Streams& streams)
     bool skipping = false;
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(streams.requests, buffer, sizeof buffer);
+        const ssize_t got = ::read(streams.requests.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -108,7 +109,7 @@ bool serve(const Summarizer& summarizer, const Streams& streams)
             start = end + 1;
             if (std::exchange(skipping, false))
                 continue;
-            if (const auto text = answer(summarizer, line); text && !writeAll(streams.answers, *text + "\n"))
+            if (const auto text = answer(summarizer, line); text && !writeAll(streams.answers.get(), *text + "\n"))
                 return false;
         }
         pending.erase(0, start);

@@ -1,6 +1,6 @@
 #include "model/AppModel.h"
 
-#include "platform/ReaderProcess.h"
+#include "extraction/ReaderProcess.h"
 #include "platform/SleepMonitor.h"
 
 #include <QPointer>

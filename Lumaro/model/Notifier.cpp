@@ -38,19 +38,12 @@ void Notifier::notifyProposal(const Uuid& proposalId, const std::string& propose
     const std::string& currentName)
 {
     subjects_[proposalId] = Subject::proposal;
-    const bool inlineReply = notifications_.hasCapability(QStringLiteral("inline-reply"));
-    const NotificationAction edit {QString::fromLatin1(inlineReply ? inlineReplyAction : editAction),
-        localized("Modifier…")};
-    QVariantMap hints;
-    if (inlineReply) {
-        hints.insert(QStringLiteral("x-kde-reply-placeholder-text"), localized("Titre"));
-        hints.insert(QStringLiteral("x-kde-reply-submit-button-text"), localized("Renommer"));
-    }
+    const NotificationAction edit {QString::fromLatin1(editAction), localized("Modifier…"),
+        NotificationTextInput {localized("Titre"), localized("Renommer")}};
     notifications_.post(proposalId, QString::fromStdString(proposedFileName),
         localizedWith("au lieu de « %s »", currentName),
         {{QString::fromLatin1(acceptAction), localized("Accepter")}, edit,
-            {QString::fromLatin1(ignoreAction), localized("Ignorer")}},
-        hints, NotificationLifetime::closedAtNextStart);
+            {QString::fromLatin1(ignoreAction), localized("Ignorer")}});
 }
 
 void Notifier::notifyRenamed(const RenameRecord& record)
@@ -71,6 +64,7 @@ void Notifier::remove(const Uuid& id)
 
 void Notifier::removeDeliveredProposals()
 {
+    // Renames too: their "Annuler" would reach no one either.
     notifications_.closeEarlierRun();
 }
 

@@ -1,7 +1,9 @@
 // The application's notifications: one for each new pending proposal, with its answers, and
 // one for each automatic rename when the user wants them. Proposal notifications can only be
-// answered while the proposal is held in memory, so they are withdrawn with it and, after a
-// restart, at the next start.
+// answered while the proposal is held in memory, so they are withdrawn with it. On Linux a
+// notification's answers reach only the connection that posted it, so every notification of
+// ours (a rename's too, for its undo) goes at the end of the run, or at the next start after a
+// crash.
 #pragma once
 
 #include "files/Proposal.h"
@@ -22,13 +24,12 @@ class RenameRecord;
 
 class Notifier {
 public:
-    // Action keys the server sends back. With a server that offers inline replies, the edit
-    // action is its reply field, which answers through a reply rather than an action.
+    // Action keys the server sends back. The edit action takes a typed title where the server
+    // offers a field for it; elsewhere it is a button that opens the menu window's edit row.
     static constexpr const char* acceptAction = "accept";
     static constexpr const char* editAction = "edit";
     static constexpr const char* ignoreAction = "ignore";
     static constexpr const char* undoAction = "undo";
-    static constexpr const char* inlineReplyAction = "inline-reply";
 
     explicit Notifier(Notifications& notifications);
 
@@ -41,7 +42,8 @@ public:
     void notifyProposal(const Proposal& proposal);
     // Withdraws the notification of a proposal or record.
     void remove(const Uuid& id);
-    // Withdraws the proposal notifications an earlier run left on the screen; once at start-up.
+    // Withdraws the notifications an earlier run left on the screen (proposals and renames,
+    // whose answers no longer reach anyone); once at start-up.
     void removeDeliveredProposals();
 
     [[nodiscard]] Notifications& notifications() { return notifications_; }

@@ -17,7 +17,9 @@ void Notifier::setModel(AppModel* model)
     actionConnection_ = QObject::connect(&notifications_, &Notifications::actionInvoked, model,
         [this](const Uuid& id, const QString& action) { answer(id, action.toStdString(), std::nullopt); });
     replyConnection_ = QObject::connect(&notifications_, &Notifications::replied, model,
-        [this](const Uuid& id, const QString& text) { answer(id, editAction, text.toStdString()); });
+        [this](const Uuid& id, const QString& action, const QString& text) {
+            answer(id, action.toStdString(), text.toStdString());
+        });
 }
 
 void Notifier::answer(const Uuid& id, const std::string& action, const std::optional<std::string>& text)

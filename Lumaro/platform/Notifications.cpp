@@ -1,25 +1,36 @@
 #include "platform/Notifications.h"
 
-#include <QDBusConnectionInterface>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
+#include "platform/DBusAnswer.h"
+#include "platform/NotificationLedgerFile.h"
+
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <utility>
 
 namespace lumaro {
 namespace {
 
-const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
-const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
-// A server that takes longer than this to list its capabilities is treated as absent for
-// this question; the next question asks again.
-constexpr int questionTimeoutMs = 5000;
-
-QStringList flattened(const QList<NotificationAction>& actions)
+// Runs on the disk thread; what it would throw would come out on the event loop, so an icon
+// that cannot be looked for is none.
+std::function<NotificationIcon()> iconFinder(std::function<NotificationIcon()> given)
 {
-    QStringList keysAndLabels;
-    for (const auto& action : actions)
-        keysAndLabels << action.key << action.label;
-    return keysAndLabels;
+    if (!given) {
+        // The program's folder is asked here, on the main thread, where the application object lives.
+        const auto programFolder = QCoreApplication::instance()
+            ? std::filesystem::path(QCoreApplication::applicationDirPath().toStdString())
+            : std::filesystem::path();
+        given = [programFolder] { return NotificationIcon::find(NotificationIcon::dataFolders(), programFolder); };
+    }
+    return [find = std::move(given)] {
+        try {
+            return find();
+        } catch (...) {
+            return NotificationIcon {};
+        }
+    };
 }
 
 } // namespace
@@ -42,76 +53,109 @@ QString escapedNotificationBody(const QString& text)
 }
 
 Notifications::Notifications(QDBusConnection bus, std::filesystem::path ledgerFile, QObject* parent)
+    : Notifications(std::move(bus), NotificationsOptions {.ledgerFile = std::move(ledgerFile), .findIcon = {}}, parent)
+{
+}
+
+Notifications::Notifications(QDBusConnection bus, NotificationsOptions options, QObject* parent)
     : QObject(parent)
     , bus_(std::move(bus))
-    , ledgerFile_(std::move(ledgerFile))
-    , earlierRun_(NotificationLedger::read(ledgerFile_))
+    , questionTimeout_(options.questionTimeout)
 {
-    const QString service = QString::fromLatin1(serviceName);
-    watcher_ = new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &Notifications::onOwnerChanged);
-    if (auto* daemon = bus_.interface()) {
-        const auto owner = daemon->serviceOwner(service);
-        if (owner.isValid())
-            owner_ = owner.value();
-    }
-    bus_.connect(service, objectPath, interfaceName, QStringLiteral("ActionInvoked"), this,
+    // One thread, so the earlier run's ledger is read before this run writes its own.
+    diskThread_.setMaxThreadCount(1);
+    ledger_ = std::make_unique<NotificationLedgerFile>(std::move(options.ledgerFile), diskThread_);
+    connect(ledger_.get(), &NotificationLedgerFile::earlierReadNow, this, &Notifications::closeEarlierRunOnceKnown);
+    connect(ledger_.get(), &NotificationLedgerFile::idleNow, this, &Notifications::finishWithdrawalWhenDone);
+
+    server_ = new NotificationServer(bus_, questionTimeout_, this);
+    connect(server_, &NotificationServer::settledNow, this, &Notifications::onReady);
+    connect(server_, &NotificationServer::ownerChanged, this, &Notifications::onOwnerChanged);
+    connect(server_, &NotificationServer::identityKnown, this, &Notifications::answerPermissions);
+
+    auto* finding = new QFutureWatcher<NotificationIcon>(this);
+    connect(finding, &QFutureWatcherBase::finished, this, [this, finding] {
+        icon_ = finding->result();
+        finding->deleteLater();
+        onReady();
+    });
+    finding->setFuture(QtConcurrent::run(&diskThread_, iconFinder(std::move(options.findIcon))));
+
+    // From any sender: naming the service would make QtDBus ask the bus for its owner and wait
+    // for the answer. Each signal's sender is checked against the owner on arrival instead.
+    const QString path = QString::fromLatin1(NotificationServer::objectPath);
+    const QString interface = QString::fromLatin1(NotificationServer::interfaceName);
+    bus_.connect(QString(), path, interface, QStringLiteral("ActionInvoked"), this,
         SLOT(onActionInvoked(uint, QString, QDBusMessage)));
-    bus_.connect(service, objectPath, interfaceName, QStringLiteral("NotificationReplied"), this,
+    bus_.connect(QString(), path, interface, QStringLiteral("NotificationReplied"), this,
         SLOT(onNotificationReplied(uint, QString, QDBusMessage)));
-    bus_.connect(service, objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
+    bus_.connect(QString(), path, interface, QStringLiteral("NotificationClosed"), this,
         SLOT(onNotificationClosed(uint, uint, QDBusMessage)));
 }
 
-Notifications::~Notifications() = default;
-
-QDBusMessage Notifications::call(const char* method) const
+// The ledger file goes first: it finishes its writes on the disk thread, which outlives it.
+Notifications::~Notifications()
 {
-    return QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), objectPath, interfaceName,
-        QString::fromLatin1(method));
+    ledger_.reset();
 }
 
-QStringList Notifications::capabilities()
+void Notifications::onReady()
 {
-    if (capabilities_)
-        return *capabilities_;
-    const auto reply = bus_.call(call("GetCapabilities"), QDBus::Block, questionTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
-        return {};
-    capabilities_ = reply.arguments().constFirst().toStringList();
-    return *capabilities_;
-}
-
-std::optional<NotificationServerInformation> Notifications::serverInformation()
-{
-    const auto reply = bus_.call(call("GetServerInformation"), QDBus::Block, questionTimeoutMs);
-    const auto arguments = reply.arguments();
-    if (reply.type() != QDBusMessage::ReplyMessage || arguments.size() != 4)
-        return std::nullopt;
-    return NotificationServerInformation {arguments[0].toString(), arguments[1].toString(), arguments[2].toString(),
-        arguments[3].toString()};
+    if (!ready())
+        return;
+    closeEarlierRunOnceKnown();
+    // In the order they were made.
+    const std::deque<Post> posts = std::exchange(waiting_, {});
+    for (const auto& post : posts)
+        send(post);
 }
 
 void Notifications::post(const Uuid& id, const QString& title, const QString& body,
-    const QList<NotificationAction>& actions, const QVariantMap& extraHints, NotificationLifetime lifetime)
+    const QList<NotificationAction>& actions, const QVariantMap& extraHints)
+{
+    // The process is ending: a notification shown now could only offer dead buttons.
+    if (withdrawing_)
+        return;
+    Post post {id, title, body, actions, extraHints};
+    if (ready() && waiting_.empty())
+        send(post);
+    else
+        waiting_.push_back(std::move(post));
+}
+
+void Notifications::send(const Post& post)
 {
     QVariantMap hints {{QStringLiteral("desktop-entry"), QStringLiteral("lumaro")},
         {QStringLiteral("suppress-sound"), true}};
-    hints.insert(extraHints);
-    const auto current = shown_.find(id);
+    if (!icon_->imagePath.isEmpty())
+        hints.insert(QStringLiteral("image-path"), icon_->imagePath);
+    Shown shown {0, !post.actions.isEmpty(), {}};
+    QStringList keysAndLabels;
+    for (const auto& action : post.actions) {
+        // A server shows one reply field per notification.
+        if (action.textInput && shown.replyKey.isEmpty() && server_->offers(QStringLiteral("inline-reply"))) {
+            shown.replyKey = action.key;
+            keysAndLabels << QString::fromLatin1(inlineReplyKey) << action.label;
+            hints.insert(QStringLiteral("x-kde-reply-placeholder-text"), action.textInput->placeholder);
+            hints.insert(QStringLiteral("x-kde-reply-submit-button-text"), action.textInput->submitLabel);
+        } else {
+            keysAndLabels << action.key << action.label;
+        }
+    }
+    hints.insert(post.extraHints);
+    const auto current = shown_.find(post.id);
     const uint replaces = current == shown_.end() ? 0 : current->second.serverId;
-    const QString shownBody = hasCapability(QStringLiteral("body-markup")) ? escapedNotificationBody(body) : body;
+    const QString body
+        = server_->offers(QStringLiteral("body-markup")) ? escapedNotificationBody(post.body) : post.body;
 
-    auto message = call("Notify");
-    message << QString::fromLatin1(applicationName) << replaces << QString() << title << shownBody
-            << flattened(actions) << hints << -1;
+    auto message = NotificationServer::call("Notify");
+    message << QString::fromLatin1(applicationName) << replaces << icon_->appIcon << post.title << body
+            << keysAndLabels << hints << -1;
     const auto number = ++callsSent_;
-    posting_[number] = Posting {id, lifetime, false};
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, number](QDBusPendingCallWatcher* done) {
-        const QDBusPendingReply<uint> reply = *done;
-        done->deleteLater();
-        onPosted(number, reply.isValid() ? std::optional(reply.value()) : std::nullopt);
+    posting_[number] = Posting {post.id, shown, false};
+    whenAnswered(bus_, bus_.asyncCall(message), this, [this, number](const QDBusMessage& reply) {
+        const bool answered = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1;
+        onPosted(number, answered ? std::optional(reply.arguments().constFirst().toUInt()) : std::nullopt);
     });
 }
 
@@ -123,25 +167,32 @@ void Notifications::onPosted(std::uint64_t call, std::optional<uint> serverId)
         return;
     const Posting settled = posting->second;
     posting_.erase(posting);
-    if (!serverId)
+    if (!serverId) {
+        finishWithdrawalWhenDone();
         return;
+    }
     if (settled.closeOnArrival) {
-        closeServerId(*serverId);
+        if (withdrawing_)
+            withdraw(settled.id, *serverId);
+        else
+            closeServerId(*serverId);
+        finishWithdrawalWhenDone();
         return;
     }
     auto& shown = shown_[settled.id];
     // An earlier notification under the same identifier that the server did not replace.
     if (shown.serverId != 0 && shown.serverId != *serverId)
         closeServerId(shown.serverId);
-    const bool listed = settled.lifetime == NotificationLifetime::closedAtNextStart
-        || shown.lifetime == NotificationLifetime::closedAtNextStart;
-    shown = Shown {*serverId, settled.lifetime};
+    const bool listed = settled.shown.answerable || shown.answerable;
+    shown = settled.shown;
+    shown.serverId = *serverId;
     if (listed)
         writeLedger();
 }
 
 void Notifications::close(const Uuid& id)
 {
+    std::erase_if(waiting_, [&id](const Post& post) { return post.id == id; });
     for (auto& [call, posting] : posting_)
         if (posting.id == id)
             posting.closeOnArrival = true;
@@ -152,11 +203,11 @@ void Notifications::close(const Uuid& id)
     forget(id);
 }
 
-void Notifications::closeServerId(uint serverId) const
+QDBusPendingCall Notifications::closeServerId(uint serverId) const
 {
-    auto message = call("CloseNotification");
+    auto message = NotificationServer::call("CloseNotification");
     message << serverId;
-    bus_.asyncCall(message);
+    return bus_.asyncCall(message, static_cast<int>(questionTimeout_.count()));
 }
 
 void Notifications::forget(const Uuid& id)
@@ -164,22 +215,10 @@ void Notifications::forget(const Uuid& id)
     const auto shown = shown_.find(id);
     if (shown == shown_.end())
         return;
-    const bool listed = shown->second.lifetime == NotificationLifetime::closedAtNextStart;
+    const bool listed = shown->second.answerable;
     shown_.erase(shown);
     if (listed)
         writeLedger();
-}
-
-void Notifications::closeEarlierRun()
-{
-    if (!earlierRun_)
-        return;
-    const auto earlier = std::exchange(earlierRun_, std::nullopt);
-    if (!owner_.isEmpty() && earlier->serverName == owner_.toStdString() && earlier->busId == busId().toStdString()) {
-        for (const auto serverId : earlier->ids)
-            closeServerId(serverId);
-    }
-    writeLedger();
 }
 
 std::optional<uint> Notifications::serverId(const Uuid& id) const
@@ -188,33 +227,19 @@ std::optional<uint> Notifications::serverId(const Uuid& id) const
     return shown == shown_.end() ? std::nullopt : std::optional(shown->second.serverId);
 }
 
-QString Notifications::busId() const
-{
-    // A connection stays on one bus, so its id is asked once.
-    if (!busId_.isEmpty())
-        return busId_;
-    const auto message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
-    const auto reply = bus_.call(message, QDBus::Block, questionTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1)
-        busId_ = reply.arguments().constFirst().toString();
-    return busId_;
-}
-
 void Notifications::writeLedger() const
 {
-    NotificationLedger ledger {busId().toStdString(), owner_.toStdString(), {}};
+    NotificationLedger ledger {server_->busId().toStdString(), server_->owner().toStdString(), {}};
     for (const auto& [id, shown] : shown_)
-        if (shown.lifetime == NotificationLifetime::closedAtNextStart)
+        if (shown.answerable)
             ledger.ids.push_back(shown.serverId);
-    // A ledger that cannot be written costs only the clearing at the next start.
-    (void)ledger.write(ledgerFile_);
+    ledger_->write(std::move(ledger));
 }
 
 std::optional<Uuid> Notifications::ourId(uint serverId, const QDBusMessage& message) const
 {
     // Anyone on the bus can send a signal with this interface's name; only the server's count.
-    if (owner_.isEmpty() || message.service() != owner_)
+    if (server_->owner().isEmpty() || message.service() != server_->owner())
         return std::nullopt;
     for (const auto& [id, shown] : shown_)
         if (shown.serverId == serverId)
@@ -230,8 +255,13 @@ void Notifications::onActionInvoked(uint serverId, const QString& actionKey, con
 
 void Notifications::onNotificationReplied(uint serverId, const QString& text, const QDBusMessage& message)
 {
-    if (const auto id = ourId(serverId, message))
-        Q_EMIT replied(*id, text);
+    const auto id = ourId(serverId, message);
+    if (!id)
+        return;
+    // A reply to a notification that has no field is not an answer we offered.
+    const QString replyKey = shown_.at(*id).replyKey;
+    if (!replyKey.isEmpty())
+        Q_EMIT replied(*id, replyKey, text);
 }
 
 void Notifications::onNotificationClosed(uint serverId, uint reason, const QDBusMessage& message)
@@ -243,16 +273,16 @@ void Notifications::onNotificationClosed(uint serverId, uint reason, const QDBus
     Q_EMIT closed(*id, reason);
 }
 
-void Notifications::onOwnerChanged(const QString& /*service*/, const QString& /*oldOwner*/, const QString& newOwner)
+void Notifications::onOwnerChanged()
 {
-    // Another server instance: our ids mean nothing to it, and its capabilities may differ.
-    owner_ = newOwner;
-    capabilities_.reset();
+    // Another server instance: our ids mean nothing to it. Posts not sent yet wait for what
+    // the new one offers.
     posting_.clear();
     const bool listed = !shown_.empty();
     shown_.clear();
     if (listed)
         writeLedger();
+    finishWithdrawalWhenDone();
 }
 
 } // namespace lumaro

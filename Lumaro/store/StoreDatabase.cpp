@@ -34,16 +34,15 @@ void makeFolders(const std::filesystem::path& folder)
     }
 }
 
-int takeLock(const std::filesystem::path& database)
+OwnedDescriptor takeLock(const std::filesystem::path& database)
 {
     std::filesystem::path lockFile = database;
     lockFile += ".lock";
-    const int descriptor = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (descriptor < 0)
+    OwnedDescriptor descriptor(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!descriptor.valid())
         throw StoreError("Impossible d'ouvrir le verrou " + quoted(lockFile) + " : " + std::strerror(errno));
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(descriptor.get(), LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        ::close(descriptor);
         if (error == EWOULDBLOCK)
             throw StoreError("La base de données " + quoted(database) + " est déjà utilisée par une autre instance de Lumaro.");
         throw StoreError("Impossible de verrouiller " + quoted(lockFile) + " : " + std::strerror(error));
@@ -73,12 +72,7 @@ StoreDatabase::StoreDatabase(const std::filesystem::path& file)
         prepare(*connection_);
     } catch (const SQLite::Exception& error) {
         connection_.reset();
-        ::close(lock_);
         throw StoreError("Impossible d'ouvrir " + quoted(file) + " : " + describe(error));
-    } catch (...) {
-        connection_.reset();
-        ::close(lock_);
-        throw;
     }
 }
 
@@ -87,7 +81,7 @@ StoreDatabase::~StoreDatabase()
     // The connection closes before the lock goes, so no other instance opens a store that
     // this one still writes.
     connection_.reset();
-    ::close(lock_);
+    lock_.reset();
 }
 
 std::string describe(const SQLite::Exception& error)

@@ -4,6 +4,8 @@
 // Only the store's own sources include this header.
 #pragma once
 
+#include "platform/OwnedDescriptor.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 
@@ -26,7 +28,7 @@ public:
     [[nodiscard]] SQLite::Database& connection() { return *connection_; }
 
 private:
-    int lock_ = -1;
+    OwnedDescriptor lock_;
     std::unique_ptr<SQLite::Database> connection_;
 };
 

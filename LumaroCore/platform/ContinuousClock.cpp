@@ -1,12 +1,12 @@
 #include "platform/ContinuousClock.h"
 
+#include "platform/OwnedDescriptor.h"
 #include "platform/Poll.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <sys/timerfd.h>
-#include <unistd.h>
 
 namespace lumaro {
 
@@ -25,7 +25,7 @@ public:
     explicit DeadlineTimer(ContinuousClock::time_point deadline)
         : fd_(::timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK))
     {
-        if (fd_ < 0)
+        if (!fd_.valid())
             return;
         const auto since = deadline.time_since_epoch();
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
@@ -34,22 +34,13 @@ public:
         armed.it_value.tv_nsec = (since - seconds).count();
         if (armed.it_value.tv_sec == 0 && armed.it_value.tv_nsec == 0)
             armed.it_value.tv_nsec = 1; // zero would disarm the timer
-        if (::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &armed, nullptr) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
+        if (::timerfd_settime(fd_.get(), TFD_TIMER_ABSTIME, &armed, nullptr) != 0)
+            fd_.reset();
     }
-    ~DeadlineTimer()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    DeadlineTimer(const DeadlineTimer&) = delete;
-    DeadlineTimer& operator=(const DeadlineTimer&) = delete;
-    [[nodiscard]] int descriptor() const { return fd_; }
+    [[nodiscard]] int descriptor() const { return fd_.get(); }
 
 private:
-    int fd_;
+    OwnedDescriptor fd_;
 };
 
 } // namespace

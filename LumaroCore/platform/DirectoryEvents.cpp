@@ -1,5 +1,7 @@
 #include "platform/DirectoryEvents.h"
 
+#include "platform/OwnedDescriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -16,12 +18,11 @@ namespace {
 std::uint64_t limitValue(const char* name)
 {
     const std::string path = std::string("/proc/sys/fs/inotify/") + name;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const OwnedDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
         return 0;
     char text[32] {};
-    const ssize_t length = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
+    const ssize_t length = ::read(fd.get(), text, sizeof text - 1);
     std::uint64_t value = 0;
     if (length <= 0 || std::from_chars(text, text + length, value).ec != std::errc())
         return 0;
@@ -33,11 +34,7 @@ std::uint64_t limitValue(const char* name)
 // the first from the second.
 bool descriptorsLeft()
 {
-    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (probe < 0)
-        return false;
-    ::close(probe);
-    return true;
+    return OwnedDescriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC)).valid();
 }
 
 } // namespace
@@ -45,8 +42,8 @@ bool descriptorsLeft()
 std::unique_ptr<DirectoryEvents> DirectoryEvents::open(const std::filesystem::path& folder, OpenFailure& failure)
 {
     failure = {};
-    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0) {
+    OwnedDescriptor fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!fd.valid()) {
         failure.errorNumber = errno;
         if (failure.errorNumber == EMFILE && descriptorsLeft()) {
             failure.kind = OpenFailure::Kind::instanceLimit;
@@ -56,21 +53,15 @@ std::unique_ptr<DirectoryEvents> DirectoryEvents::open(const std::filesystem::pa
     }
     constexpr std::uint32_t mask = IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_DELETE_SELF
         | IN_MOVE_SELF | IN_ONLYDIR;
-    if (::inotify_add_watch(fd, folder.c_str(), mask) < 0) {
+    if (::inotify_add_watch(fd.get(), folder.c_str(), mask) < 0) {
         failure.errorNumber = errno;
-        ::close(fd);
         if (failure.errorNumber == ENOSPC) {
             failure.kind = OpenFailure::Kind::watchLimit;
             failure.limit = limitValue("max_user_watches");
         }
         return nullptr;
     }
-    return std::unique_ptr<DirectoryEvents>(new DirectoryEvents(fd));
-}
-
-DirectoryEvents::~DirectoryEvents()
-{
-    ::close(fd_);
+    return std::unique_ptr<DirectoryEvents>(new DirectoryEvents(std::move(fd)));
 }
 
 DirectoryEvents::Summary DirectoryEvents::read(std::set<std::string>* arrived)
@@ -78,7 +69,7 @@ DirectoryEvents::Summary DirectoryEvents::read(std::set<std::string>* arrived)
     Summary summary;
     alignas(inotify_event) char buffer[16 * 1024];
     for (;;) {
-        const ssize_t length = ::read(fd_, buffer, sizeof buffer);
+        const ssize_t length = ::read(fd_.get(), buffer, sizeof buffer);
         if (length < 0 && errno == EINTR)
             continue;
         if (length <= 0)

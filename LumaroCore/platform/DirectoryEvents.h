@@ -3,6 +3,8 @@
 // after that is missed; a queue overflow is reported as such, never dropped silently.
 #pragma once
 
+#include "platform/OwnedDescriptor.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -36,19 +38,16 @@ public:
     // Nothing, with the reason in failure, when inotify or the watch cannot be set up.
     [[nodiscard]] static std::unique_ptr<DirectoryEvents> open(const std::filesystem::path& folder,
         OpenFailure& failure);
-    ~DirectoryEvents();
-    DirectoryEvents(const DirectoryEvents&) = delete;
-    DirectoryEvents& operator=(const DirectoryEvents&) = delete;
 
     // Readable when events are pending.
-    [[nodiscard]] int descriptor() const { return fd_; }
+    [[nodiscard]] int descriptor() const { return fd_.get(); }
     // Reads every pending event without blocking; adds to arrived, when given, the names of
     // the entries created or moved into the folder.
     [[nodiscard]] Summary read(std::set<std::string>* arrived = nullptr);
 
 private:
-    explicit DirectoryEvents(int fd) : fd_(fd) { }
-    int fd_;
+    explicit DirectoryEvents(OwnedDescriptor fd) : fd_(std::move(fd)) { }
+    OwnedDescriptor fd_;
 };
 
 } // namespace lumaro

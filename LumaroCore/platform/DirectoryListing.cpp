@@ -1,24 +1,22 @@
 #include "platform/DirectoryListing.h"
 
+#include "platform/OwnedDescriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace lumaro {
 
 std::optional<std::vector<std::string>> listDirectory(const std::filesystem::path& folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    OwnedDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* directory = fd.valid() ? ::fdopendir(fd.get()) : nullptr;
+    if (directory == nullptr)
         return std::nullopt;
-    DIR* directory = ::fdopendir(fd);
-    if (directory == nullptr) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    (void)fd.release(); // closedir() closes it
     std::vector<std::string> names;
     bool failed = false;
     for (;;) {

@@ -1,6 +1,8 @@
 // A wake-up descriptor (eventfd) that another thread signals to end a poll.
 #pragma once
 
+#include "platform/OwnedDescriptor.h"
+
 #include <memory>
 
 namespace lumaro {
@@ -9,19 +11,16 @@ class EventNotifier {
 public:
     // Nothing when the process is out of descriptors.
     [[nodiscard]] static std::unique_ptr<EventNotifier> create();
-    ~EventNotifier();
-    EventNotifier(const EventNotifier&) = delete;
-    EventNotifier& operator=(const EventNotifier&) = delete;
 
     // Safe from any thread.
     void notify();
     // Clears the pending notifications.
     void drain();
-    [[nodiscard]] int descriptor() const { return fd_; }
+    [[nodiscard]] int descriptor() const { return fd_.get(); }
 
 private:
-    explicit EventNotifier(int fd) : fd_(fd) { }
-    int fd_;
+    explicit EventNotifier(OwnedDescriptor fd) : fd_(std::move(fd)) { }
+    OwnedDescriptor fd_;
 };
 
 } // namespace lumaro

@@ -1,6 +1,7 @@
 #include "platform/ExternalThumbnailer.h"
 
 #include "platform/DirectoryListing.h"
+#include "platform/OwnedDescriptor.h"
 #include "platform/Poll.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/ThumbnailerEntry.h"
@@ -135,22 +136,6 @@ std::string substitute(const std::string& argument, const std::string& input, co
     return out;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) { }
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    [[nodiscard]] int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // A fresh private folder, removed with everything the command left in it.
 class ScratchFolder {
 public:
@@ -238,7 +223,7 @@ private:
 bool waitForChild(pid_t child, std::stop_token stop)
 {
     // Through syscall(): glibc 2.36 declares pidfd_open without C linkage.
-    const Descriptor exited(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+    const OwnedDescriptor exited(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
     bool stopped = false;
     if (exited.get() >= 0 && waitReadable(exited.get(), stop).has_value()) {
         stopped = stop.stop_requested();

@@ -1,6 +1,7 @@
 #include "platform/FileOperations.h"
 
 #include "platform/DirectoryListing.h"
+#include "platform/OwnedDescriptor.h"
 
 #include <cerrno>
 #include <string>
@@ -71,21 +72,20 @@ int FileOperations::setAttributeOnFile(const std::filesystem::path& path, std::u
 {
     // O_PATH opens without reading (no permission needed, no side effect on a device or a
     // pipe); the kernel writes attributes of such a descriptor through its /proc link.
-    const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    const OwnedDescriptor fd(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
         return errno == ENOENT ? ESTALE : errno;
     // Read the way status() reads, so the numbers compare with a FileIdentity taken there.
     struct statx sx {};
     int error = 0;
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO, &sx) != 0)
+    if (::statx(fd.get(), "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO, &sx) != 0)
         error = errno;
     else if (makedev(sx.stx_dev_major, sx.stx_dev_minor) != device || sx.stx_ino != inode)
         error = ESTALE;
     else if (S_ISLNK(sx.stx_mode))
         error = EPERM; // Linux keeps no user attributes on a link itself
-    else if (::setxattr(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, value, size, 0) != 0)
+    else if (::setxattr(("/proc/self/fd/" + std::to_string(fd.get())).c_str(), name, value, size, 0) != 0)
         error = errno;
-    ::close(fd);
     return error;
 }
 

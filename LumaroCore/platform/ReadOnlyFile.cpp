@@ -1,5 +1,7 @@
 #include "platform/ReadOnlyFile.h"
 
+#include "platform/OwnedDescriptor.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -9,21 +11,17 @@
 namespace lumaro {
 
 struct ReadOnlyFile::Descriptor {
-    int fd = -1;
-    explicit Descriptor(int d) : fd(d) { }
-    ~Descriptor() { ::close(fd); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+    OwnedDescriptor fd;
 };
 
 std::optional<ReadOnlyFile> ReadOnlyFile::open(const std::filesystem::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    OwnedDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
         return std::nullopt;
-    auto descriptor = std::make_shared<const Descriptor>(fd);
+    auto descriptor = std::make_shared<const Descriptor>(Descriptor { std::move(fd) });
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+    if (::fstat(descriptor->fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
         return std::nullopt;
     return ReadOnlyFile(std::move(descriptor), static_cast<std::int64_t>(info.st_size));
 }
@@ -34,7 +32,7 @@ std::optional<std::size_t> ReadOnlyFile::readInto(std::int64_t offset, char* buf
         return std::nullopt;
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(descriptor_->fd, buffer + done, count - done,
+        const ssize_t n = ::pread(descriptor_->fd.get(), buffer + done, count - done,
             static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
         if (n < 0) {
             if (errno == EINTR)
@@ -50,7 +48,7 @@ std::optional<std::size_t> ReadOnlyFile::readInto(std::int64_t offset, char* buf
 
 int ReadOnlyFile::descriptor() const
 {
-    return descriptor_->fd;
+    return descriptor_->fd.get();
 }
 
 std::optional<std::string> ReadOnlyFile::read(std::int64_t offset, std::size_t count) const

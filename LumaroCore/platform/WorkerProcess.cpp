@@ -1,5 +1,8 @@
 #include "platform/WorkerProcess.h"
 
+#include "platform/EventNotifier.h"
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -7,41 +10,37 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+
+extern char** environ;
 
 namespace lumaro {
 
 namespace {
 
-class Pipe {
-public:
+constexpr std::size_t maxErrorBytesPerRead = 1024 * 1024;
+
+struct Pipe {
     Pipe()
     {
-        if (::pipe2(ends_.data(), O_CLOEXEC) != 0)
-            ends_ = { -1, -1 };
-    }
-    ~Pipe()
-    {
-        for (int fd : ends_) {
-            if (fd >= 0)
-                ::close(fd);
+        std::array<int, 2> ends {};
+        if (::pipe2(ends.data(), O_CLOEXEC) == 0) {
+            readEnd.reset(ends[0]);
+            writeEnd.reset(ends[1]);
         }
     }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-    [[nodiscard]] bool ok() const { return ends_[0] >= 0; }
-    [[nodiscard]] int readEnd() const { return ends_[0]; }
-    [[nodiscard]] int writeEnd() const { return ends_[1]; }
-    int release(int end) { return std::exchange(ends_[static_cast<std::size_t>(end)], -1); }
-
-private:
-    std::array<int, 2> ends_ {};
+    [[nodiscard]] bool ok() const { return readEnd.valid(); }
+    OwnedDescriptor readEnd;
+    OwnedDescriptor writeEnd;
 };
 
 class SpawnAttributes {
@@ -69,9 +68,9 @@ public:
         return ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0
             && ::posix_spawnattr_setsigmask(&attributes, &none) == 0
             && ::posix_spawnattr_setsigdefault(&attributes, &defaults) == 0
-            && ::posix_spawn_file_actions_adddup2(&actions, in.readEnd(), STDIN_FILENO) == 0
-            && ::posix_spawn_file_actions_adddup2(&actions, out.writeEnd(), STDOUT_FILENO) == 0
-            && ::posix_spawn_file_actions_adddup2(&actions, err.writeEnd(), STDERR_FILENO) == 0
+            && ::posix_spawn_file_actions_adddup2(&actions, in.readEnd.get(), STDIN_FILENO) == 0
+            && ::posix_spawn_file_actions_adddup2(&actions, out.writeEnd.get(), STDOUT_FILENO) == 0
+            && ::posix_spawn_file_actions_adddup2(&actions, err.writeEnd.get(), STDERR_FILENO) == 0
             // Descriptors the application opened without close-on-exec stay with it.
             && ::posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
     }
@@ -79,6 +78,13 @@ public:
     posix_spawn_file_actions_t actions {};
     posix_spawnattr_t attributes {};
 };
+
+void setNonBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
 
 struct ProcessState {
     char state = '?';
@@ -134,7 +140,58 @@ std::string describe(int status)
     return "status " + std::to_string(status);
 }
 
+// One line read back in pieces, with the faults of a line protocol.
+class LineReader {
+public:
+    explicit LineReader(std::size_t maxLine) : maxLine_(maxLine) { }
+
+    // Takes what the output holds; a fault, or nothing (the line may then be complete).
+    std::optional<WorkerProcess::Fault> readFrom(int fd)
+    {
+        std::array<char, 65536> buffer;
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got == 0)
+            return WorkerProcess::Fault { "it closed its output" };
+        if (got < 0)
+            return errno == EAGAIN || errno == EINTR
+                ? std::nullopt
+                : std::optional(WorkerProcess::Fault { std::string("cannot read the answer: ") + std::strerror(errno) });
+        line_.append(buffer.data(), static_cast<std::size_t>(got));
+        const auto end = line_.find('\n');
+        if (end != std::string::npos) {
+            if (end + 1 != line_.size())
+                return WorkerProcess::Fault { "it wrote more than one answer" };
+            line_.pop_back();
+            complete_ = true;
+        }
+        if (line_.size() > maxLine_)
+            return WorkerProcess::Fault { "its answer is over the size limit" };
+        return std::nullopt;
+    }
+    [[nodiscard]] bool complete() const { return complete_; }
+    [[nodiscard]] std::string take() { return std::move(line_); }
+
+private:
+    std::size_t maxLine_;
+    std::string line_;
+    bool complete_ = false;
+};
+
 } // namespace
+
+std::vector<std::string> WorkerProcess::currentEnvironment()
+{
+    std::vector<std::string> environment;
+    for (char** variable = environ; variable && *variable; ++variable)
+        environment.emplace_back(*variable);
+    return environment;
+}
+
+bool WorkerProcess::isRunnable(const std::filesystem::path& program)
+{
+    struct stat info {};
+    return ::stat(program.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(program.c_str(), X_OK) == 0;
+}
 
 std::unique_ptr<WorkerProcess> WorkerProcess::start(const std::vector<std::string>& command,
     const std::vector<std::string>& environment, std::string& failure)
@@ -143,6 +200,9 @@ std::unique_ptr<WorkerProcess> WorkerProcess::start(const std::vector<std::strin
         failure = "no worker program";
         return nullptr;
     }
+    // A worker that dies must break our writes, not end this process.
+    static std::once_flag ignoringBrokenPipes;
+    std::call_once(ignoringBrokenPipes, [] { ::signal(SIGPIPE, SIG_IGN); });
     Pipe in;
     Pipe out;
     Pipe err;
@@ -168,15 +228,78 @@ std::unique_ptr<WorkerProcess> WorkerProcess::start(const std::vector<std::strin
         failure = "cannot start " + command.front() + ": " + std::strerror(error);
         return nullptr;
     }
+    for (const auto* end : { &in.writeEnd, &out.readEnd, &err.readEnd })
+        setNonBlocking(end->get());
     return std::unique_ptr<WorkerProcess>(
-        new WorkerProcess(child, in.release(1), out.release(0), err.release(0)));
+        new WorkerProcess(child, std::move(in.writeEnd), std::move(out.readEnd), std::move(err.readEnd)));
 }
 
-WorkerProcess::~WorkerProcess()
+WorkerProcess::~WorkerProcess() { stop(); }
+
+bool WorkerProcess::drainErrors(const ErrorSink& errors)
 {
-    stop();
-    for (int fd : { input_, output_, errors_ })
-        ::close(fd);
+    std::array<char, 65536> buffer;
+    for (std::size_t taken = 0; taken < maxErrorBytesPerRead;) {
+        const ssize_t got = ::read(errors_.get(), buffer.data(), buffer.size());
+        if (got <= 0)
+            return got < 0 && (errno == EAGAIN || errno == EINTR);
+        errors(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        taken += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool WorkerProcess::endedOrWroteUnasked(const ErrorSink& errors)
+{
+    pollfd output { output_.get(), POLLIN, 0 };
+    const bool ended = !drainErrors(errors);
+    return ended || (::poll(&output, 1, 0) > 0 && output.revents != 0);
+}
+
+WorkerProcess::Reply WorkerProcess::exchange(std::string_view request, std::size_t maxLine,
+    ContinuousClock::time_point deadline, std::stop_token stop, const ErrorSink& errors)
+{
+    const auto wake = EventNotifier::create();
+    if (!wake)
+        return Fault { "out of descriptors" };
+    const std::stop_callback onStop(stop, [&wake] { wake->notify(); });
+    std::string_view unsent = request;
+    LineReader answer(maxLine);
+    bool errorsOpen = true;
+    while (!answer.complete()) {
+        if (stop.stop_requested())
+            return Stopped {};
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - ContinuousClock::now());
+        if (left.count() <= 0)
+            return Fault { "it missed the deadline" };
+        std::array<pollfd, 4> fds { {
+            { unsent.empty() ? -1 : input_.get(), POLLOUT, 0 },
+            { output_.get(), POLLIN, 0 },
+            { errorsOpen ? errors_.get() : -1, POLLIN, 0 },
+            { wake->descriptor(), POLLIN, 0 },
+        } };
+        const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(left.count(), 60000)));
+        if (ready < 0 && errno != EINTR)
+            return Fault { std::string("cannot wait for it: ") + std::strerror(errno) };
+        if (ready <= 0)
+            continue;
+        if (fds[2].revents != 0)
+            errorsOpen = drainErrors(errors);
+        if (fds[0].revents & (POLLERR | POLLHUP))
+            return Fault { "it closed its input" };
+        if (fds[0].revents & POLLOUT) {
+            const ssize_t written = ::write(input_.get(), unsent.data(), unsent.size());
+            if (written > 0)
+                unsent.remove_prefix(static_cast<std::size_t>(written));
+            else if (written < 0 && errno != EAGAIN && errno != EINTR)
+                return Fault { std::string("cannot send the request: ") + std::strerror(errno) };
+        }
+        if (fds[1].revents != 0) {
+            if (auto fault = answer.readFrom(output_.get()))
+                return *fault;
+        }
+    }
+    return answer.take();
 }
 
 std::string WorkerProcess::stop()

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace lumaro::testing {
 namespace {
@@ -92,6 +94,8 @@ void TestNotificationServer::restart()
         notifies_.clear();
         closes_.clear();
         open_.clear();
+        held_.clear();
+        calls_.clear();
     }
     start();
 }
@@ -105,6 +109,57 @@ void TestNotificationServer::setCapabilities(QStringList capabilities)
 {
     const QMutexLocker lock(&mutex_);
     capabilities_ = std::move(capabilities);
+}
+
+void TestNotificationServer::setAnswering(Answering answering)
+{
+    const QMutexLocker lock(&mutex_);
+    answering_ = answering;
+}
+
+void TestNotificationServer::answerHeldQuestions()
+{
+    std::vector<QDBusMessage> held;
+    std::optional<QDBusConnection> bus;
+    {
+        const QMutexLocker lock(&mutex_);
+        answering_ = Answering::atOnce;
+        held = std::exchange(held_, {});
+        bus = connection_;
+    }
+    if (!bus)
+        return;
+    for (const auto& question : held)
+        bus->send(answerTo(question));
+}
+
+QDBusMessage TestNotificationServer::answerTo(const QDBusMessage& question) const
+{
+    if (question.member() == QStringLiteral("GetCapabilities"))
+        return question.createReply(QVariant(capabilities()));
+    return question.createReply(
+        QVariantList {identity_.name, identity_.vendor, identity_.version, identity_.specVersion});
+}
+
+bool TestNotificationServer::withhold(const QDBusMessage& call)
+{
+    const QMutexLocker lock(&mutex_);
+    calls_.push_back(call.member());
+    if (answering_ == Answering::never)
+        return true;
+    const bool question = call.member() == QStringLiteral("GetCapabilities")
+        || call.member() == QStringLiteral("GetServerInformation");
+    if (answering_ == Answering::questionsHeld && question) {
+        held_.push_back(call);
+        return true;
+    }
+    return false;
+}
+
+std::size_t TestNotificationServer::calls(const QString& method) const
+{
+    const QMutexLocker lock(&mutex_);
+    return static_cast<std::size_t>(std::count(calls_.begin(), calls_.end(), method));
 }
 
 QStringList TestNotificationServer::capabilities() const
@@ -161,7 +216,7 @@ uint TestNotificationServer::recordNotify(NotifyCall call)
     return notifies_.back().id;
 }
 
-void TestNotificationServer::recordClose(uint id)
+void TestNotificationServer::recordClose(uint id, bool reportClosed)
 {
     std::optional<QDBusConnection> bus;
     {
@@ -173,7 +228,7 @@ void TestNotificationServer::recordClose(uint id)
         open_.erase(found);
         // A call that arrives while the server stops (at the end of a test) is answered by
         // no one, as a server that went away answers nothing.
-        if (!connection_)
+        if (!connection_ || !reportClosed)
             return;
         bus = *connection_;
     }

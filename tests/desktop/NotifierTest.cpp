@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace lumaro {
 namespace {
@@ -21,15 +22,18 @@ using testing::TestNotificationServer;
 
 const QString inlineReply = QStringLiteral("inline-reply");
 const QString bodyMarkup = QStringLiteral("body-markup");
+const NotificationIcon installedIcon {"lumaro", {}};
+const NotificationIcon builtIcon {"file:///srv/lumaro/build/Lumaro/lumaro.svg", "file:///srv/lumaro/build/Lumaro/lumaro.svg"};
 
 // A server that offers these capabilities on a bus of the test's own, and our client on it.
 class NotifierTest : public ::testing::Test {
 protected:
-    void startServer(QStringList capabilities)
+    void startServer(QStringList capabilities, NotificationIcon icon = installedIcon)
     {
         capabilities.prepend(QStringLiteral("actions"));
         server = std::make_unique<TestNotificationServer>(bus, capabilities);
-        notifications = std::make_unique<Notifications>(bus.connection("client"), state / "notifications.json");
+        notifications = std::make_unique<Notifications>(bus.connection("client"),
+            NotificationsOptions {state / "notifications.json", [icon] { return icon; }});
         notifier = std::make_unique<Notifier>(*notifications);
     }
 
@@ -53,6 +57,7 @@ protected:
 struct NotifyCase {
     const char* name;
     QStringList capabilities;
+    NotificationIcon icon;
     std::function<void(Notifier&, const Uuid& proposal, const Uuid& record)> post;
     QString summary;
     QString body;
@@ -77,29 +82,35 @@ TEST_F(NotifierTest, SendsTheExactNotifyArgumentsForEachKindAndServer)
     const QStringList replyActions {"accept", "Accepter", "inline-reply", "Modifier…", "ignore", "Ignorer"};
     const QVariantMap replyHints {{"x-kde-reply-placeholder-text", "Titre"}, {"x-kde-reply-submit-button-text", "Renommer"}};
     const QString title = "2024-03 Facture <EDF> & Co.pdf";
+    const QVariantMap builtHints {{"image-path", builtIcon.imagePath}};
     const NotifyCase cases[] = {
-        {"proposal, plain server", {}, postProposal, title, "au lieu de « IMG_4521 <b>&.jpeg »", proposalActions, {}},
-        {"proposal, markup in bodies", {bodyMarkup}, postProposal, title,
+        {"proposal, plain server", {}, installedIcon, postProposal, title, "au lieu de « IMG_4521 <b>&.jpeg »",
+            proposalActions, {}},
+        {"proposal, markup in bodies", {bodyMarkup}, installedIcon, postProposal, title,
             "au lieu de « IMG_4521 &lt;b&gt;&amp;.jpeg »", proposalActions, {}},
-        {"proposal, inline reply", {inlineReply}, postProposal, title, "au lieu de « IMG_4521 <b>&.jpeg »",
-            replyActions, replyHints},
-        {"proposal, inline reply and markup", {inlineReply, bodyMarkup}, postProposal, title,
+        {"proposal, inline reply", {inlineReply}, installedIcon, postProposal, title,
+            "au lieu de « IMG_4521 <b>&.jpeg »", replyActions, replyHints},
+        {"proposal, inline reply and markup", {inlineReply, bodyMarkup}, installedIcon, postProposal, title,
             "au lieu de « IMG_4521 &lt;b&gt;&amp;.jpeg »", replyActions, replyHints},
-        {"rename, plain server", {}, postRename, "Renommé : Contrat <bail> & annexe.pdf", "scan <1>.pdf",
-            {"undo", "Annuler"}, {}},
-        {"rename, markup in bodies and inline reply", {bodyMarkup, inlineReply}, postRename,
+        {"rename, plain server", {}, installedIcon, postRename, "Renommé : Contrat <bail> & annexe.pdf",
+            "scan <1>.pdf", {"undo", "Annuler"}, {}},
+        {"rename, markup in bodies and inline reply", {bodyMarkup, inlineReply}, installedIcon, postRename,
             "Renommé : Contrat <bail> & annexe.pdf", "scan &lt;1&gt;.pdf", {"undo", "Annuler"}, {}},
+        {"proposal, icon from the build tree", {}, builtIcon, postProposal, title,
+            "au lieu de « IMG_4521 <b>&.jpeg »", proposalActions, builtHints},
+        {"rename, icon from the build tree", {}, builtIcon, postRename, "Renommé : Contrat <bail> & annexe.pdf",
+            "scan <1>.pdf", {"undo", "Annuler"}, builtHints},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        startServer(c.capabilities);
+        startServer(c.capabilities, c.icon);
 
         c.post(*notifier, proposal, record);
         const auto call = onlyNotify();
 
         EXPECT_EQ(call.appName, "Lumaro");
         EXPECT_EQ(call.replacesId, 0U);
-        EXPECT_EQ(call.appIcon, "");
+        EXPECT_EQ(call.appIcon, c.icon.appIcon);
         EXPECT_EQ(call.summary, c.summary);
         EXPECT_EQ(call.body, c.body);
         EXPECT_EQ(call.actions, c.actions);
@@ -128,20 +139,39 @@ TEST_F(NotifierTest, RemovingClosesThatNotificationOnly)
     EXPECT_EQ(server->closes(), std::vector<uint> {server->notifies()[1].id});
 }
 
-TEST_F(NotifierTest, ANotificationRemovedBeforeTheServerAnsweredIsClosedOnceItAnswers)
+TEST_F(NotifierTest, ANotificationRemovedBeforeItWasShownNeverStays)
 {
-    startServer({});
-    notifier->notifyProposal(proposal, "Devis.pdf", "scan.pdf");
-    notifier->remove(proposal);
-    // Proposed again at once: this one stays.
-    notifier->notifyProposal(proposal, "Devis signé.pdf", "scan.pdf");
+    const struct {
+        const char* name;
+        bool serverAnsweredItsQuestions; // else the post still waits for them, unsent
+    } cases[] = {{"removed while it waits to be sent", false}, {"removed before the server gave its id", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startServer({});
+        if (c.serverAnsweredItsQuestions) { // shown once the answers are in: from now on posts go at once
+            notifier->notifyRenamed(record, "Bail.pdf", "scan_0001.pdf");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return notifications->serverId(record).has_value(); }));
+        }
+        notifier->notifyProposal(proposal, "Devis.pdf", "scan.pdf");
+        notifier->remove(proposal);
+        // Proposed again at once: this one stays.
+        notifier->notifyProposal(proposal, "Devis signé.pdf", "scan.pdf");
 
-    ASSERT_TRUE(server->waitForCloses(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications->serverId(proposal).has_value(); }));
-    const auto calls = server->notifies();
-    ASSERT_EQ(calls.size(), 2U);
-    EXPECT_EQ(server->closes(), std::vector<uint> {calls[0].id});
-    EXPECT_EQ(notifications->serverId(proposal), calls[1].id);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notifications->serverId(proposal).has_value(); }));
+        std::vector<QString> summaries;
+        for (const auto& call : server->notifies())
+            summaries.push_back(call.summary);
+        const std::vector<QString> sent = c.serverAnsweredItsQuestions
+            ? std::vector<QString> {"Renommé : Bail.pdf", "Devis.pdf", "Devis signé.pdf"}
+            : std::vector<QString> {"Devis signé.pdf"};
+        ASSERT_EQ(summaries, sent);
+        EXPECT_EQ(notifications->serverId(proposal), server->notifies().back().id);
+        if (c.serverAnsweredItsQuestions) {
+            ASSERT_TRUE(server->waitForCloses(1));
+            EXPECT_EQ(server->closes(), std::vector<uint> {server->notifies()[1].id});
+        }
+        server.reset();
+    }
 }
 
 TEST_F(NotifierTest, PostingAgainUnderTheSameIdentifierReplacesTheNotification)
@@ -162,6 +192,7 @@ TEST_F(NotifierTest, TheServerTellsWhatItIsAndOffers)
 {
     startServer({bodyMarkup});
 
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications->serverInformation().has_value(); }));
     const auto information = notifications->serverInformation();
 
     ASSERT_TRUE(information.has_value());
@@ -176,9 +207,13 @@ TEST_F(NotifierTest, WithoutAServerNothingIsOfferedAndPostingFailsQuietly)
     Notifications alone(bus.connection("client"), state / "notifications.json");
     Notifier lonely(alone);
 
+    std::optional<bool> granted;
+    alone.askPermission([&](bool answer, const QString&) { granted = answer; });
     lonely.notifyProposal(proposal, "Devis.pdf", "scan.pdf");
     lonely.remove(proposal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return granted.has_value(); }));
 
+    EXPECT_FALSE(*granted);
     EXPECT_TRUE(alone.capabilities().isEmpty());
     EXPECT_FALSE(alone.serverInformation().has_value());
 }

@@ -20,7 +20,12 @@ class Answering : public Watch {
 public:
     explicit Answering(QStringList capabilities = { QStringLiteral("actions"), QStringLiteral("body") })
     {
-        server().setCapabilities(std::move(capabilities));
+        // A server offering these takes the name, and the coordinator has heard what it offers.
+        server().setCapabilities(capabilities);
+        server().restart();
+        Notifications& notifications = coordinator().notifications();
+        if (!QTest::qWaitFor([&] { return notifications.capabilities() == capabilities; }, 10000))
+            throw std::runtime_error("the server's capabilities never came");
         model().start();
         folder = choose("Téléchargements");
         file = Road::write(folder, "scan_0001.txt");

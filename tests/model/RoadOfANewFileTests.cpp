@@ -1,9 +1,9 @@
 #include "model/RoadFixture.h"
 
 #include "appsupport/StandardErrorCapture.h"
+#include "extraction/ReaderProcess.h"
 #include "files/FakeFileOperations.h"
 #include "files/FileIdentity.h"
-#include "platform/ReaderProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -88,7 +88,9 @@ TEST(StartUp, AStartAfterAKilledRunSettlesItsRenamesAndWatchesTheEnabledFolders)
 TEST(StartUp, WithoutANotificationServerThePermissionIsLoggedAsRefused)
 {
     Watch watch;
+    // No server on the bus from the coordinator's start on.
     watch.server().stop();
+    watch.coordinator().restart();
     testing::StandardErrorCapture log;
     watch.model().start();
     ASSERT_TRUE(waitForPermissionAnswer(watch.coordinator()));

@@ -2,11 +2,11 @@
 // files, compared with the in-process router, its answers to bad requests, the confinement
 // that holds inside it and everything it starts, and the pipeline and propose tool reading
 // through it.
+#include "extraction/ReaderProcess.h"
+#include "extraction/ReaderProtocol.h"
 #include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
 #include "files/NamingPipeline.h"
-#include "platform/ReaderProcess.h"
-#include "platform/ReaderProtocol.h"
 #include "support/FileTestHelpers.h"
 #include "support/ImageFixtures.h"
 #include "support/OfficeFixtures.h"

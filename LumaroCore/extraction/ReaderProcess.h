@@ -22,12 +22,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace lumaro {
-
-class WorkerProcess;
 
 class ReaderProcess final : public Summarizing {
 public:
@@ -55,7 +52,7 @@ public:
     [[nodiscard]] ContentSummary summarize(const std::filesystem::path& url, std::stop_token stop = {}) const override;
 
     // The running worker's process id; nothing before the first start or after a failure.
-    [[nodiscard]] std::optional<pid_t> workerId() const;
+    [[nodiscard]] std::optional<int> workerId() const;
 
     // lumaro-reader next to the running program (the build tree), in the build tree's tools
     // folder, or in the installed libexec/lumaro/ folder; never looked up on PATH.

@@ -1,7 +1,7 @@
 // The reading worker's client on a stand-in worker that misbehaves on purpose (see
 // tests/helpers/lumaro-standin-reader.cpp): every fault costs one file, and the next file is
 // read by a fresh worker.
-#include "platform/ReaderProcess.h"
+#include "extraction/ReaderProcess.h"
 
 #include "extraction/SummarizerError.h"
 #include "platform/CancellationError.h"

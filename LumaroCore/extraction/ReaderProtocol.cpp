@@ -1,4 +1,4 @@
-#include "platform/ReaderProtocol.h"
+#include "extraction/ReaderProtocol.h"
 
 #include <array>
 #include <utility>
