@@ -71,11 +71,15 @@ public:
     // Commits every selected proposed item, first to last, with the batch's id in its record;
     // one failure never stops the others.
     void apply();
-    // Takes back the batch's done records, newest first, and proposes every renamed item again.
+    // Takes back the batch's done records, newest first, one after the other, then proposes
+    // every renamed item again. Nothing while an undo of the batch is still under way.
     void undo();
 
 private:
+    QCoro::Task<> undoAll(std::shared_ptr<Batch> batch);
+
     Parts parts_;
+    std::optional<QCoro::Task<>> undoing_;
 };
 
 } // namespace lumaro

@@ -1,11 +1,13 @@
 // Applying a batch and taking it back: the name an item would get, the commits of the selected
 // items with the batch's id in their records, and the undo of those records, newest first.
-// None of it waits, so no batch job adds an item in the middle of a run.
+// Applying does not wait, so no batch job adds an item in the middle of a run; each undo waits
+// for its folder's bookmark to be resolved off the main thread.
 #include "model/BatchOperations.h"
 
 #include "files/FileNameParts.h"
-#include "store/StoreError.h"
 #include "text/Localization.h"
+
+#include <QPointer>
 
 namespace lumaro {
 namespace {
@@ -67,19 +69,30 @@ void BatchOperations::apply()
 
 void BatchOperations::undo()
 {
-    if (!get())
+    if (!get() || (undoing_ && !undoing_->isReady()))
         return;
-    const std::shared_ptr<Batch> batch = get();
-    std::vector<std::shared_ptr<RenameRecord>> records;
-    try {
-        records = parts_.store.context().fetchRecordsInBatch(batch->id());
-    } catch (const StoreError&) {
-        // Nothing to take back that can be found; the items are proposed again all the same.
+    undoing_.emplace(undoAll(get()));
+}
+
+QCoro::Task<> BatchOperations::undoAll(std::shared_ptr<Batch> batch)
+{
+    std::optional<StoreAccess::Records<RenameRecord>> records = parts_.store.fetchRecordsInBatch(batch->id());
+    if (!records) {
+        // Nothing to take back can be found: the user is told why, and the items are proposed
+        // again all the same.
+        parts_.lastError.report(
+            text::localizedWith("Annulation impossible : %1", { parts_.store.lastReadFailure() }));
+        records.emplace();
     }
+    const QPointer<BatchOperations> self(this);
     // Newest first; a refused undo reports itself and the others go on.
-    for (const auto& record : records) {
-        if (record->status() == RenameRecord::Status::done)
-            parts_.journal.undo(*record);
+    for (const auto& record : *records) {
+        if (record->status() != RenameRecord::Status::done)
+            continue;
+        QCoro::Task<> undoing = parts_.journal.undo(record);
+        co_await std::move(undoing);
+        if (!self)
+            co_return;
     }
     std::vector<BatchItem> items = batch->items();
     for (auto& item : items) {

@@ -203,7 +203,7 @@ QWidget* BatchWindow::buildFooter()
     connect(undoBatch_, &QPushButton::clicked, this, [this] { model_.undoBatch(); });
     close_ = button("Fermer", "closeButton", footer);
     connect(close_, &QPushButton::clicked, this, &BatchWindow::closeBatch);
-    apply_ = button("Renommer (%lld)", "applyButton", footer);
+    apply_ = button("Renommer (%1)", "applyButton", footer);
     apply_->setDefault(true);
     connect(apply_, &QPushButton::clicked, this, &BatchWindow::apply);
     line->addWidget(checkAbove_);
@@ -258,7 +258,7 @@ void BatchWindow::showBatch(const Batch& batch)
         "Cocher ≥ %1", QString::fromStdString(text::formatPercent(model_.autoThreshold()))));
     undoBatch_->setVisible(batch.renamedCount() >= 1);
     const std::int64_t selected = selectedCount(batch);
-    apply_->setText(localizedCount("Renommer (%lld)", "Renommer (%lld)", selected));
+    apply_->setText(localizedCount("Renommer (%1)", "Renommer (%1)", selected));
     apply_->setEnabled(selected > 0);
 }
 
@@ -276,10 +276,8 @@ void BatchWindow::showHeader(const Batch& batch)
         return;
     }
     const auto items = static_cast<std::int64_t>(batch.items().size());
-    countLine_->setText(
-        localized("%1 pour %2")
-            .arg(localizedCount("%lld proposition", "%lld propositions", items),
-                localizedCount("%lld fichier analysé", "%lld fichiers analysés", batch.total())));
+    countLine_->setText(localizedArg("%1 pour %2", localizedCount("%1 proposition", "%1 propositions", items),
+        localizedCount("%1 fichier analysé", "%1 fichiers analysés", batch.total())));
 }
 
 void BatchWindow::showRows(const Batch& batch)

@@ -146,6 +146,8 @@ TEST(BatchApply, UndoTakesBackNewestFirstAndProposesEveryRenamedItemAgain)
         });
     }
     road.model().undoBatch();
+    // Each undo waits for its folder's bookmark, resolved off the main thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return batch->renamedCount() == 0; }, 10000));
 
     EXPECT_EQ(undone, (std::vector<std::string> { "scan0003.txt", "scan0001.txt" }));
     for (const auto& record : records) {

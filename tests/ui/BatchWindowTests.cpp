@@ -232,6 +232,7 @@ TEST_F(BatchWindowTest, ReturnRenamesTheSelectionAndTheBatchCanBeUndone)
         EXPECT_TRUE(shown(child(view, "undoBatchButton")));
 
         QTest::mouseClick(button("undoBatchButton"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return batch->renamedCount() == 0; }, 10000));
         EXPECT_TRUE(std::filesystem::exists(folder() / "Scan_0001.pdf"));
         EXPECT_TRUE(std::filesystem::exists(folder() / "Scan_0002.pdf"));
         EXPECT_FALSE(shown(child(view, "undoBatchButton")));
