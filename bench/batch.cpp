@@ -27,8 +27,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -39,13 +41,11 @@ namespace {
 using namespace lumaro;
 namespace fs = std::filesystem;
 
-constexpr int fileCount = 10000;
 constexpr int markedEvery = 20;
 constexpr int subfolderCount = 5;
-constexpr std::size_t renamedCount = 2000;
 
 // The candidates, in the order they were written.
-std::vector<fs::path> generate(const fs::path& folder)
+std::vector<fs::path> generate(const fs::path& folder, int fileCount)
 {
     fs::create_directories(folder);
     for (int i = 0; i < subfolderCount; ++i)
@@ -77,9 +77,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // bench_batch [files [renamed]]: 10,000 files and 2,000 of them renamed unless given.
+    const int fileCount = argc > 1 ? std::max(markedEvery, std::atoi(argv[1])) : 10000;
+    const auto renamedCount = static_cast<std::size_t>(argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000);
     const fs::path root = fs::temp_directory_path() / ("lumaro-bench-batch-" + std::to_string(::getpid()));
     const fs::path folderPath = root / "Téléchargements";
-    const std::vector<fs::path> candidates = generate(folderPath);
+    const std::vector<fs::path> candidates = generate(folderPath, fileCount);
 
     std::size_t pipelineProposals = 0;
     const double pipelineRate = bench::inProcessFilesPerSecond(candidates, pipelineProposals);

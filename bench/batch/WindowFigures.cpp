@@ -81,6 +81,7 @@ std::vector<WindowFigure> measureBatchWindow(
 {
     std::vector<WindowFigure> figures;
     const std::size_t count = batch->items().size();
+    renamed = std::min(renamed, count);
     // Every item ticked, so that clearing them has every row to change.
     std::vector<BatchItem> ticked = batch->items();
     for (auto& item : ticked)

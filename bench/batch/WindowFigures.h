@@ -27,7 +27,8 @@ struct WindowFigure {
     bool valid = false;
 };
 
-// The batch is the model's, analysed, every item proposed; `renamed` of them are applied.
+// The batch is the model's, analysed, every item proposed; `renamed` of them (at most all) are
+// applied.
 [[nodiscard]] std::vector<WindowFigure> measureBatchWindow(
     AppModel& model, const std::shared_ptr<Batch>& batch, std::size_t renamed);
 
