@@ -3,6 +3,7 @@
 #include "model/Batch.h"
 #include "store/RenameRecord.h"
 #include "ui/BatchItemView.h"
+#include "ui/WelcomeWindow.h"
 
 #include <QApplication>
 #include <QHoverEvent>
@@ -210,7 +211,13 @@ std::vector<WindowScreen> windowScreens()
                     search->setText(QStringLiteral("echec"));
             } },
         { "welcome-no-folder", Window::welcome, {}, nothing, noAdjust },
-        { "welcome-one-folder", Window::welcome, [](ScreenSeed& seed) { addFolder(seed, seed.folder); },
+        { "welcome-one-folder", Window::welcome, [](ScreenSeed& seed) { addFolder(seed, seed.folder); }, nothing,
+            noAdjust },
+        // The user's own download folder watched: its button carries the check mark.
+        { "welcome-downloads-watched", Window::welcome,
+            [](ScreenSeed& seed) {
+                addFolder(seed, ui::WelcomeWindow::homeFolder(QStandardPaths::DownloadLocation));
+            },
             nothing, noAdjust },
         { "welcome-three-folders", Window::welcome,
             [](ScreenSeed& seed) {
