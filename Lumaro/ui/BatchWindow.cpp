@@ -253,17 +253,11 @@ void BatchWindow::showFooter(const Batch& batch)
     checkAbove_->setEnabled(anyProposed);
     uncheckAll_->setEnabled(anyProposed);
     undoBatch_->setVisible(batch.renamedCount() >= 1);
-<<<<<<< HEAD
-    const std::int64_t selected = selectedCount(batch);
-    apply_->setText(localizedCount("Renommer (%1)", "Renommer (%1)", selected));
-    apply_->setEnabled(selected > 0);
-=======
     // One run at a time: the window shows its outcomes as they come.
     undoBatch_->setEnabled(!batch.renaming());
     const std::int64_t selected = batch.selectedCount();
-    apply_->setText(localizedCount("Renommer (%lld)", "Renommer (%lld)", selected));
+    apply_->setText(localizedCount("Renommer (%1)", "Renommer (%1)", selected));
     apply_->setEnabled(selected > 0 && !batch.renaming());
->>>>>>> main
 }
 
 void BatchWindow::showHeader(const Batch& batch)
