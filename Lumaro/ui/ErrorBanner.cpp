@@ -1,5 +1,6 @@
 #include "ui/ErrorBanner.h"
 
+#include "ui/Contrast.h"
 #include "ui/Icons.h"
 #include "ui/Styles.h"
 #include "ui/SymbolButton.h"
@@ -63,7 +64,7 @@ QColor ErrorBanner::fill() const
 {
     QColor tint = Styles::colour(ColourRole::orange, palette());
     tint.setAlphaF(0.16f);
-    return Styles::over(tint, palette().color(QPalette::Window));
+    return Contrast::over(tint, palette().color(QPalette::Window));
 }
 
 void ErrorBanner::paintEvent(QPaintEvent*)

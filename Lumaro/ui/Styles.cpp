@@ -1,55 +1,55 @@
 #include "ui/Styles.h"
 
+#include "ui/Contrast.h"
+
 #include <QApplication>
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 
 namespace lumaro::ui::Styles {
 
 namespace {
 
-QColor mix(const QColor& from, const QColor& to, float share)
+// What secondary text is drawn on: the window, lists (plain and alternate rows) and cards.
+std::array<QColor, 4> grounds(const QPalette& palette)
 {
-    const auto blend = [share](float start, float end) { return start + (end - start) * share; };
-    return QColor::fromRgbF(blend(from.redF(), to.redF()), blend(from.greenF(), to.greenF()),
-        blend(from.blueF(), to.blueF()), blend(from.alphaF(), to.alphaF()));
+    return { palette.color(QPalette::Window), palette.color(QPalette::Base),
+        palette.color(QPalette::AlternateBase), cardFill(palette) };
 }
 
-double linear(float channel)
-{
-    return channel <= 0.04045f ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor& colour)
-{
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
-        + 0.0722 * linear(colour.blueF());
-}
-
-double leastContrast(const QColor& text, std::initializer_list<QColor> backgrounds)
+double leastRatio(const QColor& text, const QPalette& palette)
 {
     double least = 21;
-    for (const QColor& background : backgrounds)
-        least = std::min(least, contrast(text, background));
+    for (const QColor& ground : grounds(palette))
+        least = std::min(least, Contrast::ratio(text, ground));
     return least;
+}
+
+// text moved towards strong only as far as it takes to read on each ground in turn; raised
+// for one ground, it may need more for one met before, so twice round.
+QColor raisedTowards(const QColor& text, const QColor& strong, const QPalette& palette)
+{
+    QColor raised = text;
+    for (int round = 0; round < 2; ++round)
+        for (const QColor& ground : grounds(palette))
+            raised = Contrast::readable(raised, strong, ground);
+    return raised;
 }
 
 QColor secondaryText(const QPalette& palette)
 {
     const QColor window = palette.color(QPalette::Window);
-    const std::initializer_list<QColor> grounds { window, palette.color(QPalette::Base),
-        palette.color(QPalette::AlternateBase), cardFill(palette) };
-    QColor text = readable(over(palette.color(QPalette::PlaceholderText), window),
-        over(palette.color(QPalette::WindowText), window), grounds);
-    if (leastContrast(text, grounds) >= minimumTextContrast)
+    const QColor text = raisedTowards(Contrast::over(palette.color(QPalette::PlaceholderText), window),
+        Contrast::over(palette.color(QPalette::WindowText), window), palette);
+    if (leastRatio(text, palette) >= Contrast::textMinimum)
         return text;
     // A theme whose own text does not reach it on every ground: towards black or white.
     const QColor black(Qt::black);
     const QColor white(Qt::white);
-    return readable(
-        text, leastContrast(black, grounds) >= leastContrast(white, grounds) ? black : white, grounds);
+    return raisedTowards(
+        text, leastRatio(black, palette) >= leastRatio(white, palette) ? black : white, palette);
 }
 
 } // namespace
@@ -77,39 +77,11 @@ QFont font(FontRole role)
     return out;
 }
 
-QColor over(const QColor& top, const QColor& bottom)
-{
-    const float alpha = top.alphaF();
-    const auto blend = [alpha](float upper, float lower) { return upper * alpha + lower * (1 - alpha); };
-    return QColor::fromRgbF(blend(top.redF(), bottom.redF()), blend(top.greenF(), bottom.greenF()),
-        blend(top.blueF(), bottom.blueF()));
-}
-
-double contrast(const QColor& foreground, const QColor& background)
-{
-    QColor ground = background;
-    ground.setAlphaF(1);
-    const double first = luminance(over(foreground, ground)) + 0.05;
-    const double second = luminance(ground) + 0.05;
-    return std::max(first, second) / std::min(first, second);
-}
-
-QColor readable(const QColor& text, const QColor& towards, std::initializer_list<QColor> backgrounds)
-{
-    constexpr int steps = 32;
-    for (int step = 0; step <= steps; ++step) {
-        const QColor candidate = mix(text, towards, static_cast<float>(step) / steps);
-        if (leastContrast(candidate, backgrounds) >= minimumTextContrast)
-            return candidate;
-    }
-    return towards;
-}
-
 QColor cardFill(const QPalette& palette)
 {
     QColor fill = colour(ColourRole::quaternary, palette);
     fill.setAlphaF(fill.alphaF() * 0.5f);
-    return over(fill, palette.color(QPalette::Window));
+    return Contrast::over(fill, palette.color(QPalette::Window));
 }
 
 QColor colour(ColourRole role, const QPalette& palette)

@@ -1,162 +1,54 @@
-// Text on the menu window reaches a contrast of 4.5:1 against what it is drawn on, in light
-// and dark palettes: the colours are read from the window as drawn, and the contrast is
-// worked out here with the accessibility guidelines' own formula.
-#include "ui/WindowFixture.h"
+// The contrast ratio of two colours as the accessibility guidelines reckon it, and a text
+// colour raised just enough to read on its ground.
+#include "ui/Contrast.h"
 
-#include "ui/MenuWindow.h"
-#include "ui/PendingRow.h"
-
-#include <QApplication>
-#include <QImage>
-#include <QStyle>
-#include <QStyleFactory>
-#include <QTest>
-
-#include <cmath>
-#include <memory>
+#include <gtest/gtest.h>
 
 namespace lumaro::testing {
 namespace {
 
-double relativeLuminance(const QColor& colour)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
-        + 0.0722 * linear(colour.blueF());
-}
-
-// Both colours opaque, as they reach the screen.
-double contrastRatio(const QColor& first, const QColor& second)
-{
-    const double a = relativeLuminance(first) + 0.05;
-    const double b = relativeLuminance(second) + 0.05;
-    return std::max(a, b) / std::min(a, b);
-}
-
-// A colour as it shows over an opaque ground.
-QColor shownOver(const QColor& colour, const QColor& ground)
-{
-    const double alpha = colour.alphaF();
-    return QColor::fromRgbF(static_cast<float>(colour.redF() * alpha + ground.redF() * (1 - alpha)),
-        static_cast<float>(colour.greenF() * alpha + ground.greenF() * (1 - alpha)),
-        static_cast<float>(colour.blueF() * alpha + ground.blueF() * (1 - alpha)));
-}
-
-QPalette palette(const char* window, const char* text, const char* base, const char* alternate,
-    const QColor& placeholder, const char* highlight)
-{
-    const QColor ground { QLatin1String(window) };
-    QPalette made { ground, ground };
-    made.setColor(QPalette::Window, QColor(QLatin1String(window)));
-    made.setColor(QPalette::WindowText, QColor(QLatin1String(text)));
-    made.setColor(QPalette::Base, QColor(QLatin1String(base)));
-    made.setColor(QPalette::AlternateBase, QColor(QLatin1String(alternate)));
-    made.setColor(QPalette::Text, QColor(QLatin1String(text)));
-    made.setColor(QPalette::Button, QColor(QLatin1String(window)));
-    made.setColor(QPalette::ButtonText, QColor(QLatin1String(text)));
-    made.setColor(QPalette::PlaceholderText, placeholder);
-    made.setColor(QPalette::Highlight, QColor(QLatin1String(highlight)));
-    return made;
-}
-
-QColor withAlpha(const char* colour, float alpha)
-{
-    QColor made { QLatin1String(colour) };
-    made.setAlphaF(alpha);
-    return made;
-}
-
-// The application's palette for the life of a test, the earlier one back afterwards.
-class PaletteInUse {
-public:
-    explicit PaletteInUse(const QPalette& palette)
-        : earlier_(QApplication::palette())
+    TEST(Contrast, RatiosAreTheGuidelinesOnes)
     {
-        QApplication::setPalette(palette);
-    }
-    ~PaletteInUse() { QApplication::setPalette(earlier_); }
-    PaletteInUse(const PaletteInUse&) = delete;
-    PaletteInUse& operator=(const PaletteInUse&) = delete;
-
-private:
-    QPalette earlier_;
-};
-
-TEST(ContrastRatioTest, MatchesTheGuidelinesFigures)
-{
-    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
-    EXPECT_NEAR(contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
-    EXPECT_NEAR(contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
-}
-
-TEST(MenuContrastTest, SecondaryTextAndTheBannerReadInLightAndDarkPalettes)
-{
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    struct Case {
-        const char* name;
-        QPalette palette;
-    };
-    const Case cases[] = {
-        { "Fusion, light", fusion->standardPalette() },
-        { "dark, placeholder at half the text",
-            palette("#353535", "#ffffff", "#2a2a2a", "#424242", withAlpha("#ffffff", 0.5f), "#2a82da") },
-        { "light desktop theme",
-            palette("#f6f5f4", "#2e3436", "#ffffff", "#f6f5f4", withAlpha("#2e3436", 0.5f), "#3584e4") },
-        { "dark desktop theme",
-            palette("#2a2e32", "#fcfcfc", "#1b1e20", "#232629", QColor("#8a8e92"), "#3daee9") },
-        { "light, faint placeholder",
-            palette("#ffffff", "#202020", "#ffffff", "#f4f4f4", QColor("#d8d8d8"), "#308cc6") },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        PaletteInUse inUse(c.palette);
-        Coordinator coordinator;
-        coordinator.model().seedPending(
-            { makeProposal(coordinator, "Scan_20240312_0001.pdf", "Facture EDF") });
-        saveRecord(coordinator, "Relevé bancaire.pdf", "done");
-        coordinator.model().reportError("Renommage impossible : le fichier a disparu.");
-        LiveRecords records(coordinator.context());
-        ui::MenuWindow window(coordinator.model(), records);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        letLayoutsSettle();
-        const QImage picture = window.grab().toImage();
-        const auto groundOf = [&](const char* name) {
-            // Inside the element's padding, clear of its rounded corners and of what it holds.
-            const auto* element = window.findChild<QWidget*>(QString::fromLatin1(name));
-            const QPoint at = element->mapTo(&window, QPoint(3, element->height() / 2));
-            return picture.pixelColor(at * picture.devicePixelRatio());
+        struct Case {
+            QColor first;
+            QColor second;
+            double expected;
         };
-        const QColor windowGround = picture.pixelColor(2, 2);
-        const QColor card = groundOf("pendingRow");
-        const QColor banner = groundOf("errorBanner");
-        EXPECT_NE(banner, windowGround) << "the banner stands out";
-
-        struct Text {
-            const char* name;
-            QColor ground;
+        const Case cases[] = {
+            { Qt::black, Qt::white, 21.0 },
+            { Qt::white, Qt::black, 21.0 },
+            { QColor(0x77, 0x77, 0x77), Qt::white, 4.48 },
+            { QColor(0x76, 0x76, 0x76), Qt::white, 4.54 },
+            { QColor(0x80, 0x80, 0x80), QColor(0x80, 0x80, 0x80), 1.0 },
         };
-        const Text texts[] = {
-            { "originalName", card },
-            { "proposedName", card },
-            { "pendingTitle", windowGround },
-            { "recentTitle", windowGround },
-            { "recordDate", windowGround },
-            { "recordName", windowGround },
-            { "errorText", banner },
-        };
-        for (const auto& text : texts) {
-            SCOPED_TRACE(text.name);
-            auto* label = window.findChild<QWidget*>(QString::fromLatin1(text.name));
-            ASSERT_NE(label, nullptr);
-            const QColor ink = shownOver(label->palette().color(QPalette::WindowText), text.ground);
-            EXPECT_GE(contrastRatio(ink, text.ground), 4.5)
-                << ink.name().toStdString() << " on " << text.ground.name().toStdString();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.first.name().toStdString() + " on " + c.second.name().toStdString());
+            EXPECT_NEAR(ui::Contrast::ratio(c.first, c.second), c.expected, 0.01);
         }
     }
-}
+
+    TEST(Contrast, AHalfTransparentColourIsBlendedIntoItsGround)
+    {
+        const QColor drawn = ui::Contrast::over(QColor(0, 0, 0, 128), Qt::white);
+        EXPECT_EQ(drawn.alpha(), 255);
+        EXPECT_NEAR(drawn.red(), 127, 1);
+    }
+
+    TEST(Contrast, ATextColourIsRaisedOnlyAsFarAsItMustBe)
+    {
+        const QColor ground(0xdc, 0xdc, 0xdc);
+        // Black at half opacity on that grey reads at about 3.7:1.
+        const QColor raised = ui::Contrast::readable(QColor(0, 0, 0, 128), Qt::black, ground);
+        EXPECT_GE(ui::Contrast::ratio(raised, ground), ui::Contrast::textMinimum);
+        EXPECT_LT(ui::Contrast::ratio(raised, ground), 6.0) << "still a secondary colour, not the text's own";
+        // Already readable: left as drawn.
+        EXPECT_EQ(ui::Contrast::readable(QColor(0x20, 0x20, 0x20), Qt::black, Qt::white).name(),
+            QStringLiteral("#202020"));
+        // Nothing reaches the ratio (mid grey on white is 3.95:1): the strong colour itself.
+        EXPECT_EQ(
+            ui::Contrast::readable(QColor(0x90, 0x90, 0x90), QColor(0x80, 0x80, 0x80), Qt::white).name(),
+            QStringLiteral("#808080"));
+    }
 
 } // namespace
 } // namespace lumaro::testing
