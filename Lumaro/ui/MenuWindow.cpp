@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -174,6 +175,10 @@ bool MenuWindow::event(QEvent* event)
 void MenuWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // It opens with the focus on itself, not on the first control, where a Space would act
+    // unseen; a title being edited keeps it.
+    if (!qobject_cast<QLineEdit*>(focusWidget()))
+        setFocus(Qt::OtherFocusReason);
     // Every element is now shown as it will be drawn: measured again before it reaches the screen.
     fitHeight();
 }

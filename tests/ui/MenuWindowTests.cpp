@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <tuple>
+
 namespace lumaro::testing {
 namespace {
 
@@ -311,6 +313,21 @@ TEST_F(MenuWindowTest, GuillemetsStayWithTheirWordsAtEveryWidth)
         EXPECT_EQ(letters(lines.join(QString())), letters(text->text())) << "nothing lost";
     }
     EXPECT_GT(wrapped, 0);
+}
+
+TEST_F(MenuWindowTest, ItOpensWithTheFocusOnItselfSoAStrayKeyDoesNothing)
+{
+    auto& menu = open();
+    const auto first = proposal("Scan_0001.pdf", "Facture EDF mars");
+    coordinator.model().seedPending({ first, proposal("IMG_4821.jpg", "Ticket de caisse") });
+    menu.window.show();
+    menu.window.activateWindow();
+    // Other programs on the display may take the activation: what is checked holds either way.
+    std::ignore = QTest::qWaitForWindowActive(&menu.window);
+    EXPECT_EQ(menu.window.focusWidget(), &menu.window);
+    for (const auto key : { Qt::Key_Space, Qt::Key_Return })
+        QTest::keyClick(menu.window.focusWidget() ? menu.window.focusWidget() : &menu.window, key);
+    EXPECT_EQ(coordinator.model().pending().size(), 2u);
 }
 
 TEST_F(MenuWindowTest, ThePauseSwitchStopsAndRestartsTheWatchers)
