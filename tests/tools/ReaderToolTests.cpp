@@ -395,8 +395,9 @@ TEST_F(ThumbnailerUnderTheWorker, ConfinementHoldsInsideTheWorkerAndWhatItStarts
     EXPECT_NE(inside.at("mem_client"), "0");
     EXPECT_NE(inside.at("environ_client"), "0");
     // One file's CPU budget beyond what the worker had used when the file came.
-    EXPECT_LE(std::stoll(inside.at("cpu_soft")), ReaderConfinement::cpuSecondsPerFile + 60);
-    EXPECT_GT(std::stoll(inside.at("cpu_soft")), ReaderConfinement::cpuSecondsPerFile - 1);
+    const auto cpuSoft = std::stoull(inside.at("cpu_soft"));
+    EXPECT_LE(cpuSoft, static_cast<unsigned long long>(ReaderConfinement::cpuSecondsPerFile + 60));
+    EXPECT_GE(cpuSoft, static_cast<unsigned long long>(ReaderConfinement::cpuSecondsPerFile));
     // The worker and the probe hold two of the session's processes.
     EXPECT_GT(std::stoi(inside.at("forks")), 0);
     EXPECT_LE(std::stoi(inside.at("forks")), ReaderConfinement::maxProcesses - 2);
