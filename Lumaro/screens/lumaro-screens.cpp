@@ -1,6 +1,6 @@
-// Renders the menu window, the batch, history and welcome windows and the settings window in
-// each of their telling states to PNG files, in the Fusion style and at the windows' own
-// sizes, so anyone can look at what a user sees:
+// Renders the menu window, the tray's icons and menu, the batch, history and welcome windows
+// and the settings window in each of their telling states to PNG files, in the Fusion style
+// and at the windows' own sizes, so anyone can look at what a user sees:
 //   lumaro-screens <output folder>
 // Each state gets a coordinator of its own on a fresh store in a temporary folder; nothing
 // of the user's is read or written.
@@ -19,10 +19,12 @@
 #include "ui/MenuWindow.h"
 #include "ui/PendingRow.h"
 #include "ui/SettingsWindow.h"
+#include "ui/TrayItem.h"
 #include "ui/WelcomeWindow.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QMenu>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -135,13 +137,17 @@ bool render(const lumaro::screens::SettingsScreen& state, const std::filesystem:
 }
 
 // The offscreen platform has no window system to hand a window's size limits to, and says so
-// for every window shown with a minimum or fixed size: expected here, where nothing is on a
-// screen. That one warning is dropped; every other message goes where it went before.
+// for every window shown with a minimum or fixed size; nor has it a tray, which the tray item
+// reaches for when it is made for its menu's picture: expected here, where nothing is on a
+// screen. Those warnings are dropped; every other message goes where it went before.
 QtMessageHandler previousHandler = nullptr;
 
 void dropOffscreenSizeHintWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()"))
+    if (type == QtWarningMsg
+        && (message == QLatin1String("This plugin does not support propagateSizeHints()")
+            || message.endsWith(
+                QLatin1String("No such signal QPlatformNativeInterface::systemTrayWindowChanged(QScreen*)"))))
         return;
     if (previousHandler)
         previousHandler(type, context, message);
@@ -173,6 +179,24 @@ bool renderTrayIcons(const std::filesystem::path& output)
     return saved;
 }
 
+// The tray item's own menu as a tray that draws it itself (XEmbed) shows it, with watching
+// running and paused; panels that host StatusNotifierItems draw the same entries in their style.
+bool renderTrayMenus(const std::filesystem::path& output)
+{
+    bool allSaved = true;
+    for (const bool paused : { false, true }) {
+        ScreenGround ground(nullptr);
+        ground.model->setPaused(paused);
+        lumaro::ui::TrayItem tray(*ground.model);
+        QMenu& menu = tray.menu();
+        menu.adjustSize();
+        allSaved
+            = save(menu, paused ? QStringLiteral("tray-menu-paused") : QStringLiteral("tray-menu"), output)
+            && allSaved;
+    }
+    return allSaved;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,6 +217,7 @@ int main(int argc, char** argv)
     const std::filesystem::path output = argv[1];
     std::filesystem::create_directories(output);
     bool allSaved = renderTrayIcons(output);
+    allSaved = renderTrayMenus(output) && allSaved;
     for (const auto& state : lumaro::screens::screenStates())
         allSaved = render(state, output) && allSaved;
     for (const auto& screen : lumaro::screens::windowScreens())
