@@ -61,15 +61,23 @@ PanelMenuClient::PanelMenuClient(QString itemService)
 
 PanelMenuClient::~PanelMenuClient() { QDBusConnection::disconnectFromBus(connectionName_); }
 
-std::optional<QString> PanelMenuClient::menuPath()
+std::optional<QVariant> PanelMenuClient::itemProperty(const QString& name)
 {
     auto call = QDBusMessage::createMethodCall(
         service_, itemPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    call << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
+    call << QStringLiteral("org.kde.StatusNotifierItem") << name;
     const auto reply = answer(bus_, call);
     if (!reply || reply->arguments().isEmpty())
         return std::nullopt;
-    return qvariant_cast<QDBusVariant>(reply->arguments().front()).variant().value<QDBusObjectPath>().path();
+    return qvariant_cast<QDBusVariant>(reply->arguments().front()).variant();
+}
+
+std::optional<QString> PanelMenuClient::menuPath()
+{
+    const auto menu = itemProperty(QStringLiteral("Menu"));
+    if (!menu)
+        return std::nullopt;
+    return menu->value<QDBusObjectPath>().path();
 }
 
 std::optional<std::vector<PanelMenuEntry>> PanelMenuClient::entries()

@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     PanelMenuClient(const PanelMenuClient&) = delete;
     PanelMenuClient& operator=(const PanelMenuClient&) = delete;
 
+    // One of the item's properties; nothing when the call fails.
+    [[nodiscard]] std::optional<QVariant> itemProperty(const QString& name);
     // The item's "Menu" property: the object path of its menu; nothing when the call fails.
     [[nodiscard]] std::optional<QString> menuPath();
     // The top level of the menu's layout, in order; nothing when the call fails.

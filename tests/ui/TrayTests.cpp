@@ -82,6 +82,9 @@ TEST_F(TrayTest, ThePanelShowsOurMenuInOrderAndItsEntriesDoTheCommands)
     const auto path = panel.menuPath();
     ASSERT_TRUE(path.has_value());
     EXPECT_NE(*path, QStringLiteral("/NO_DBUSMENU")) << "the panel would show a menu of its own";
+    // The left click stays the item's own: the panel sends it, and it opens the menu window.
+    const auto itemIsMenu = panel.itemProperty(QStringLiteral("ItemIsMenu"));
+    EXPECT_FALSE(itemIsMenu && itemIsMenu->toBool()) << "the panel would show the menu on a left click";
     const auto entries = panel.entries();
     ASSERT_TRUE(entries.has_value());
     const auto shown = withoutSeparators(*entries);
