@@ -25,14 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
     // Items applying would rename now.
-    std::int64_t selectedItems(const Batch* batch)
-    {
-        if (!batch)
-            return -1;
-        return std::count_if(batch->items().begin(), batch->items().end(), [](const BatchItem& item) {
-            return item.selected && item.state.stateCase() == BatchItem::State::Case::proposed;
-        });
-    }
+    std::int64_t selectedItems(const Batch* batch) { return batch ? batch->selectedCount() : -1; }
 
     bool renamedOnDisk(const BatchItem& item)
     {
@@ -136,7 +129,7 @@ void Scenario::applyBatch()
         [this] { WindowProbe::button(*batchWindow(), "applyButton").click(); },
         [this, selected] {
             const Batch* applied = batch();
-            return selected > 0 && applied && applied->renamedCount() == selected
+            return selected > 0 && applied && !applied->renaming() && applied->renamedCount() == selected
                 && std::count_if(applied->items().begin(), applied->items().end(), renamedOnDisk) == selected;
         },
         [this, selected] {

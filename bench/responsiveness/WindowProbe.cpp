@@ -1,7 +1,6 @@
 #include "responsiveness/WindowProbe.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -33,28 +32,20 @@ namespace {
 
 int batchRowsShown(const QWidget& batchWindow)
 {
-    if (const auto* list = batchWindow.findChild<QAbstractItemView*>())
-        return list->model() ? list->model()->rowCount() : 0;
-    return shownNamed(batchWindow, "batchItemRow");
+    const auto& items = child<QAbstractItemView>(batchWindow, "itemsScroll");
+    return items.model() ? items.model()->rowCount() : 0;
 }
 
 QLineEdit* editFirstTitle(QWidget& batchWindow)
 {
-    if (auto* list = batchWindow.findChild<QAbstractItemView*>()) {
-        list->edit(list->model()->index(0, 0));
-        return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto& items = child<QAbstractItemView>(batchWindow, "itemsScroll");
+    items.edit(items.model()->index(0, 0));
+    auto* title = items.findChild<QLineEdit*>(QStringLiteral("itemTitle"));
+    if (title) {
+        title->setFocus();
+        title->end(false);
     }
-    for (QWidget* row : batchWindow.findChildren<QWidget*>(QStringLiteral("batchItemRow"))) {
-        if (row->isHidden())
-            continue;
-        auto* title = row->findChild<QLineEdit*>(QStringLiteral("itemTitle"));
-        if (title) {
-            title->setFocus();
-            title->end(false);
-        }
-        return title;
-    }
-    return nullptr;
+    return title;
 }
 
 int pendingRowsShown(const QWidget& menuWindow) { return shownNamed(menuWindow, "pendingRow"); }
