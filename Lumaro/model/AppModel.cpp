@@ -63,12 +63,22 @@ void AppModel::start(const SleepMonitor* sleepMonitor)
     notifier_.removeDeliveredProposals();
     logNotificationPermission();
     worker_.start();
-    journal_.recoverInterruptedRenames();
     startupStatus_.task.emplace(modelStatus_.refresh());
-    if (!paused())
-        folders_.startAll();
+    settling_.emplace(settleThenWatch());
     if (sleepMonitor)
         connect(sleepMonitor, &SleepMonitor::woke, this, &AppModel::handleWake);
+}
+
+QCoro::Task<> AppModel::settleThenWatch()
+{
+    // A file renamed by the interrupted run and not yet marked would be taken for new by a
+    // watcher's catch-up: no watcher starts before the run is settled.
+    folders_.hold();
+    const QPointer<AppModel> self(this);
+    QCoro::Task<> recovering = journal_.recoverInterruptedRenames();
+    co_await std::move(recovering);
+    if (self)
+        folders_.release();
 }
 
 void AppModel::logNotificationPermission()
@@ -81,6 +91,13 @@ void AppModel::logNotificationPermission()
             logger.notificationsFailed(error.toStdString());
         logger.notificationsAuthorized(granted);
     });
+}
+
+void AppModel::reportError(std::string text, std::string_view cause)
+{
+    if (!cause.empty())
+        logger_.failed(text, cause);
+    lastError_.report(std::move(text));
 }
 
 void AppModel::setFileOperations(const FileOperations& files)
