@@ -51,6 +51,7 @@ void AppModel::connectParts()
     connect(&modelStatus_, &ValueSignal::changed, this, &AppModel::modelStatusChanged);
     connect(&lastError_, &ValueSignal::changed, this, &AppModel::lastErrorChanged);
     connect(&folders_.paused(), &ValueSignal::changed, this, &AppModel::pausedChanged);
+    connect(&folders_, &WatchedFolders::watchingChanged, this, &AppModel::watchingChanged);
     connect(&worker_, &JobWorker::jobFinished, this, &AppModel::jobFinished);
 }
 

@@ -262,6 +262,8 @@ signals:
     void settingsTabChanged();
     void modelEndpointChanged();
     void modelNameChanged();
+    // A folder's watcher started or ended.
+    void watchingChanged(const lumaro::Uuid& folderID);
 
 protected:
     // For programs that show the coordinator in a given state without doing the work that

@@ -31,15 +31,6 @@ QCoro::Task<std::optional<std::filesystem::path>> FolderAccess::resolveBookmark(
     co_return settle(*folder, resolution);
 }
 
-std::optional<std::filesystem::path> FolderAccess::resolveBookmarkNow(WatchedFolder& folder)
-{
-    try {
-        return settle(folder, FolderBookmark::decode(folder.bookmark()).resolve());
-    } catch (const BookmarkError&) {
-        return std::nullopt;
-    }
-}
-
 std::optional<std::filesystem::path> FolderAccess::settle(
     WatchedFolder& folder, const std::optional<FolderBookmark::Resolution>& resolution)
 {

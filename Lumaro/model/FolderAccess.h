@@ -28,8 +28,6 @@ public:
     // away before the answer came; the caller reports.
     [[nodiscard]] QCoro::Task<std::optional<std::filesystem::path>> resolveBookmark(
         std::shared_ptr<WatchedFolder> folder);
-    // The same, waited for here: for the callers that do not await yet.
-    [[nodiscard]] std::optional<std::filesystem::path> resolveBookmarkNow(WatchedFolder& folder);
 
     // Runs operation on the main thread inside the access of the first watched folder (oldest
     // first) that holds folderPath, and without any when none does or its bookmark does not

@@ -21,7 +21,12 @@ WatchedFolders::WatchedFolders(StoreAccess& store, FolderAccess& access, Pending
 {
 }
 
-WatchedFolders::~WatchedFolders() { stopAll(); }
+WatchedFolders::~WatchedFolders()
+{
+    // Whoever listens may be going with the model; a watcher's end is not news then.
+    blockSignals(true);
+    stopAll();
+}
 
 void WatchedFolders::setPaused(bool value)
 {
@@ -68,7 +73,7 @@ void WatchedFolders::addFolder(const std::filesystem::path& url)
         return;
     }
     if (!paused_.get())
-        startWatching(*folder);
+        startWatching(folder);
 }
 
 std::string WatchedFolders::watchFailure(const std::string& displayName, const RenameError& error)
@@ -94,17 +99,59 @@ void WatchedFolders::release()
         startAll();
 }
 
-void WatchedFolders::startWatching(WatchedFolder& folder)
+void WatchedFolders::startWatching(const std::shared_ptr<WatchedFolder>& folder)
 {
-    if (held_ || watchers_.contains(folder.id()))
+    if (held_ || watchers_.contains(folder->id()) || starting_.contains(folder->id()))
         return;
-    const std::optional<std::filesystem::path> url = access_.resolveBookmarkNow(folder);
+    const std::uint64_t start = ++lastStart_;
+    starting_[folder->id()] = start;
+    keep(resolveAndWatch(folder, start));
+}
+
+QCoro::Task<> WatchedFolders::resolveAndWatch(std::shared_ptr<WatchedFolder> folder, std::uint64_t start)
+{
+    const QPointer<WatchedFolders> self(this);
+    const Uuid folderID = folder->id();
+    std::optional<std::filesystem::path> url;
+    try {
+        QCoro::Task<std::optional<std::filesystem::path>> resolving = access_.resolveBookmark(folder);
+        url = co_await std::move(resolving);
+    } catch (const std::exception& error) {
+        // Saving a renewed bookmark may fail; the folder is then reported as not reachable.
+        if (self)
+            self->logger_.storeFailed(error.what());
+    }
+    if (!self)
+        co_return;
+    const auto current = starting_.find(folderID);
+    if (current == starting_.end() || current->second != start)
+        co_return;
+    starting_.erase(current);
+    if (!mayWatch(*folder) || watchers_.contains(folderID))
+        co_return;
     if (!url || !FolderBookmark::startAccessing(*url)) {
         lastError_.report(
-            text::localizedWith("Accès perdu à « %1 ». Ajoutez-le à nouveau.", { folder.displayName() }));
-        return;
+            text::localizedWith("Accès perdu à « %1 ». Ajoutez-le à nouveau.", { folder->displayName() }));
+        co_return;
     }
-    auto watcher = std::make_unique<FolderWatcher>(*url,
+    watchAt(*folder, *url);
+}
+
+bool WatchedFolders::mayWatch(const WatchedFolder& folder) const
+{
+    return !held_ && !paused_.get() && folder.enabled() && !folder.isDeleted();
+}
+
+void WatchedFolders::keep(QCoro::Task<> task)
+{
+    starts_.remove_if([](const QCoro::Task<>& held) { return held.isReady(); });
+    if (!task.isReady())
+        starts_.push_back(std::move(task));
+}
+
+void WatchedFolders::watchAt(const WatchedFolder& folder, const std::filesystem::path& url)
+{
+    auto watcher = std::make_unique<FolderWatcher>(url,
         FolderWatcher::Options { .catchUpSince = folder.addedAt(),
             .rescanInterval = rescanInterval_,
             .isLocal = &WatchedFolders::isFileLocal,
@@ -113,13 +160,13 @@ void WatchedFolders::startWatching(WatchedFolder& folder)
     try {
         stream = watcher->start();
     } catch (const RenameError& error) {
-        FolderBookmark::stopAccessing(*url);
-        logger_.watchFailed(url->string(), error.description());
+        FolderBookmark::stopAccessing(url);
+        logger_.watchFailed(url.string(), error.description());
         lastError_.report(watchFailure(folder.displayName(), error));
         return;
     } catch (const std::exception& error) {
-        FolderBookmark::stopAccessing(*url);
-        logger_.watchFailed(url->string(), error.what());
+        FolderBookmark::stopAccessing(url);
+        logger_.watchFailed(url.string(), error.what());
         lastError_.report(text::localizedWith("Impossible de surveiller « %1 ».", { folder.displayName() }));
         return;
     }
@@ -135,8 +182,9 @@ void WatchedFolders::startWatching(WatchedFolder& folder)
             if (self)
                 self->watcherEnded(folderID);
         });
-    watchers_.emplace(folderID, Watching { std::move(watcher), *url, std::move(task) });
-    logger_.watching(url->string());
+    watchers_.emplace(folderID, Watching { std::move(watcher), url, std::move(task) });
+    logger_.watching(url.string());
+    emit watchingChanged(folderID);
 }
 
 void WatchedFolders::endWatching(Watching& watching)
@@ -148,12 +196,14 @@ void WatchedFolders::endWatching(Watching& watching)
 
 void WatchedFolders::stopWatching(const Uuid& folderID)
 {
+    starting_.erase(folderID);
     auto found = watchers_.find(folderID);
     if (found == watchers_.end())
         return;
     Watching watching = std::move(found->second);
     watchers_.erase(found);
     endWatching(watching);
+    emit watchingChanged(folderID);
 }
 
 void WatchedFolders::watcherEnded(const Uuid& folderID)
@@ -171,10 +221,12 @@ void WatchedFolders::setEnabled(WatchedFolder& folder, bool enabled)
 {
     folder.setEnabled(enabled);
     store_.save();
-    if (enabled && !paused_.get())
-        startWatching(folder);
-    else
+    if (enabled && !paused_.get()) {
+        if (std::shared_ptr<WatchedFolder> record = store_.folder(folder.id()))
+            startWatching(record);
+    } else {
         stopWatching(folder.id());
+    }
 }
 
 void WatchedFolders::setAutomatic(WatchedFolder& folder, bool automatic)
@@ -204,17 +256,20 @@ std::shared_ptr<WatchedFolder> WatchedFolders::activeFolder(const Uuid& folderID
 
 void WatchedFolders::stopAll()
 {
+    starting_.clear();
     std::map<Uuid, Watching> stopping = std::move(watchers_);
     watchers_.clear();
     for (auto& [id, watching] : stopping)
         endWatching(watching);
+    for (const auto& [id, watching] : stopping)
+        emit watchingChanged(id);
 }
 
 void WatchedFolders::startAll()
 {
     for (const auto& folder : store_.fetchFolders())
         if (folder->enabled() && !watchers_.contains(folder->id()))
-            startWatching(*folder);
+            startWatching(folder);
 }
 
 void WatchedFolders::rescanAll()

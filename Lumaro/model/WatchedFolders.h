@@ -16,9 +16,13 @@
 
 #include <QObject>
 
+#include <qcorotask.h>
+
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,8 +61,11 @@ public:
     // Saves a new record for the folder and watches it unless paused. A folder already
     // recorded under the same path, enabled or not, changes nothing and shows nothing.
     void addFolder(const std::filesystem::path& url);
-    // Watches the folder inside its access; nothing when it is watched already or while held.
-    void startWatching(WatchedFolder& folder);
+    // Watches the folder inside its access once its bookmark is resolved off the main thread;
+    // nothing when it is watched or being started already, or while held. The watcher does not
+    // start when, by then, the folder was disabled or removed, watching paused or held, or a
+    // newer start took its place.
+    void startWatching(const std::shared_ptr<WatchedFolder>& folder);
     // While held, no watcher starts; release starts every enabled folder unless paused.
     void hold() { held_ = true; }
     void release();
@@ -96,6 +103,10 @@ public:
     // limits, which one and how to raise it; the other causes go to the log only.
     [[nodiscard]] static std::string watchFailure(const std::string& displayName, const RenameError& error);
 
+signals:
+    // A folder's watcher started or ended.
+    void watchingChanged(const lumaro::Uuid& folderID);
+
 private:
     struct Watching {
         std::unique_ptr<FolderWatcher> watcher;
@@ -104,6 +115,15 @@ private:
     };
     // Ends one entry taken out of watchers_: the watcher, its task, then the access.
     static void endWatching(Watching& watching);
+    // Resolves the folder's bookmark off the main thread, then starts its watcher unless the
+    // start numbered start is no longer the folder's current one.
+    QCoro::Task<> resolveAndWatch(std::shared_ptr<WatchedFolder> folder, std::uint64_t start);
+    // Starts the watcher on the folder's resolved location.
+    void watchAt(const WatchedFolder& folder, const std::filesystem::path& url);
+    // Whether the folder may be watched now: enabled, not deleted, not paused nor held.
+    [[nodiscard]] bool mayWatch(const WatchedFolder& folder) const;
+    // Keeps a start's task until it ends.
+    void keep(QCoro::Task<> task);
 
     StoreAccess& store_;
     FolderAccess& access_;
@@ -114,6 +134,11 @@ private:
     ObservedValue<bool> paused_ { false };
     bool held_ = false;
     std::map<Uuid, Watching> watchers_;
+    // The folders whose start is resolving, each with the number of its current start: a stop
+    // drops the entry, so that the start in flight starts nothing.
+    std::map<Uuid, std::uint64_t> starting_;
+    std::uint64_t lastStart_ = 0;
+    std::list<QCoro::Task<>> starts_;
     FolderPicker* folderPicker_ = nullptr;
     std::chrono::nanoseconds rescanInterval_ = std::chrono::seconds(30);
     const FileOperations* files_ = &FileOperations::system();

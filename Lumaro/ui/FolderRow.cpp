@@ -28,6 +28,10 @@ FolderRow::FolderRow(AppModel& model, std::shared_ptr<WatchedFolder> folder, QWi
     build();
     connect(folder_.get(), &StoredRecord::changed, this, &FolderRow::refresh);
     connect(&model_, &AppModel::batchChanged, this, &FolderRow::refresh);
+    connect(&model_, &AppModel::watchingChanged, this, [this](const Uuid& folderID) {
+        if (folderID == folder_->id())
+            refresh();
+    });
     refresh();
 }
 
@@ -109,7 +113,8 @@ void FolderRow::refresh()
 {
     watching_ = model_.isWatching(folder_->id());
     const QPalette& palette = this->palette();
-    const QColor tint = Styles::colour(watching_ ? Styles::ColourRole::green : Styles::ColourRole::secondary, palette);
+    const QColor tint
+        = Styles::colour(watching_ ? Styles::ColourRole::green : Styles::ColourRole::secondary, palette);
     indicator_->setPixmap(
         Icons::tinted(watching_ ? Symbol::watching : Symbol::notWatching, tint, 16, devicePixelRatioF()));
     indicator_->setToolTip(watching_ ? localized("Surveillé") : localized("Non surveillé"));

@@ -2,6 +2,7 @@
 // folders that go away, the enable switch, removal and a folder whose save fails.
 #include "WatchFixture.h"
 
+#include "appsupport/HeldThreadPool.h"
 #include "files/RenameError.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -30,7 +31,7 @@ TEST(WatchedFolders, AFolderChosenTwiceIsAddedOnceAndItsNewFilesAreProposed)
     AppModel& model = watch.model();
     const auto folder = watch.choose("Téléchargements");
     ASSERT_TRUE(folder);
-    EXPECT_TRUE(model.isWatching(folder->id()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.isWatching(folder->id()); }, 30000));
 
     // The same path again, and a cancelled panel: nothing, and no message.
     watch.picker().answer(folder->path());
@@ -64,9 +65,56 @@ TEST(WatchedFolders, AFolderAddedWhilePausedIsSavedUnwatchedAndCaughtUpOnResume)
     // Written while nothing watches; the watcher's start reports it from the folder's date.
     const auto file = Road::write(folder, "document.txt");
     model.setPaused(false);
-    EXPECT_TRUE(model.isWatching(folder->id()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.isWatching(folder->id()); }, 30000));
     EXPECT_FALSE(watch.coordinator().settings().paused());
     EXPECT_TRUE(watch.waitForProposal(file));
+}
+
+TEST(WatchedFolders, AWatcherStartsOnceItsBookmarkIsResolvedOffTheMainThread)
+{
+    Watch watch;
+    AppModel& model = watch.model();
+    QSignalSpy started(&model, &AppModel::watchingChanged);
+    std::optional<testing::HeldThreadPool> pool(std::in_place);
+    const auto folder = watch.choose("Factures");
+    ASSERT_TRUE(folder);
+    // The resolution waits in the held pool: the main thread goes on, nothing watched yet.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.isWatching(folder->id()));
+    EXPECT_EQ(started.count(), 0);
+
+    pool.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isWatching(folder->id()); }, 30000));
+    EXPECT_EQ(started.count(), 1);
+}
+
+TEST(WatchedFolders, AFolderRemovedOrDisabledWhileItsStartResolvesIsNotWatched)
+{
+    struct Case {
+        const char* what;
+        bool removed;
+    };
+    for (const Case& row : { Case { "removed", true }, Case { "disabled", false } }) {
+        SCOPED_TRACE(row.what);
+        Watch watch;
+        AppModel& model = watch.model();
+        std::optional<testing::HeldThreadPool> pool(std::in_place);
+        const auto folder = watch.choose("Brouillons");
+        ASSERT_TRUE(folder);
+        const Uuid folderID = folder->id();
+        if (row.removed)
+            model.removeFolder(folderID);
+        else
+            model.setFolderEnabled(folderID, false);
+        // Started after it in the one-thread pool, so its answer comes after the first one's.
+        const auto witness = watch.choose("Témoin");
+        ASSERT_TRUE(witness);
+
+        pool.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.isWatching(witness->id()); }, 30000));
+        EXPECT_FALSE(model.isWatching(folderID));
+        EXPECT_FALSE(model.lastError());
+    }
 }
 
 TEST(WatchedFolders, AFolderDeletedOrMovedWhileWatchedStopsOnceWithOneMessage)
@@ -82,6 +130,8 @@ TEST(WatchedFolders, AFolderDeletedOrMovedWhileWatchedStopsOnceWithOneMessage)
         const auto folder = watch.choose("Captures");
         const auto other = watch.choose("Notes");
         ASSERT_TRUE(folder && other);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return model.isWatching(folder->id()) && model.isWatching(other->id()); }, 30000));
         QSignalSpy errors(&model, &AppModel::lastErrorChanged);
 
         const std::filesystem::path path = folder->path();
@@ -95,7 +145,7 @@ TEST(WatchedFolders, AFolderDeletedOrMovedWhileWatchedStopsOnceWithOneMessage)
         EXPECT_EQ(errors.count(), 1);
         EXPECT_TRUE(folder->enabled());
         EXPECT_FALSE(folder->hasChanges());
-        EXPECT_TRUE(model.isWatching(other->id()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model.isWatching(other->id()); }, 30000));
     }
 }
 
@@ -112,9 +162,9 @@ TEST(WatchedFolders, TheSwitchStopsAndStartsWatchingAndOnlyStoresWhilePaused)
     EXPECT_FALSE(model.lastError());
 
     model.setFolderEnabled(folder->id(), true);
-    EXPECT_TRUE(model.isWatching(folder->id()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.isWatching(folder->id()); }, 30000));
     model.setFolderEnabled(folder->id(), true); // already watched: nothing
-    EXPECT_TRUE(model.isWatching(folder->id()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.isWatching(folder->id()); }, 30000));
 
     model.setPaused(true);
     model.setFolderEnabled(folder->id(), false);
@@ -213,8 +263,8 @@ TEST(WatchedFolders, AFolderThatCannotBeReachedIsReportedAndTheOthersStart)
     std::filesystem::remove_all(lost->path());
 
     model.setPaused(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isWatching(fine->id()) && model.lastError(); }, 30000));
     EXPECT_FALSE(model.isWatching(lost->id()));
-    EXPECT_TRUE(model.isWatching(fine->id()));
     EXPECT_EQ(model.lastError(), "Accès perdu à « Perdu ». Ajoutez-le à nouveau.");
 
     // A path the panel gave that is no folder at all cannot be recorded.

@@ -340,7 +340,7 @@ TEST_F(MenuWindowTest, ThePauseSwitchStopsAndRestartsTheWatchers)
     coordinator.model().addFolder(folder);
     const auto folders = coordinator.model().folders().folders();
     ASSERT_EQ(folders.size(), 1U);
-    ASSERT_TRUE(coordinator.model().isWatching(folders.front()->id()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.model().isWatching(folders.front()->id()); }, 30000));
     auto& menu = open();
     auto* pause = child<QCheckBox>(menu.window, "pauseSwitch");
 
@@ -353,7 +353,7 @@ TEST_F(MenuWindowTest, ThePauseSwitchStopsAndRestartsTheWatchers)
     QTest::mouseClick(pause, Qt::LeftButton);
     EXPECT_FALSE(pause->isChecked());
     EXPECT_FALSE(coordinator.settings().paused());
-    EXPECT_TRUE(coordinator.model().isWatching(folders.front()->id()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return coordinator.model().isWatching(folders.front()->id()); }, 30000));
 }
 
 TEST_F(MenuWindowTest, FooterAsksForItsWindowsAndForQuitting)

@@ -66,7 +66,7 @@ TEST_F(UnwritableSettingsTest, ThePauseSwitchStaysOffAndTheWatchersGoOn)
     coordinator.model().addFolder(folder);
     const auto folders = coordinator.model().folders().folders();
     ASSERT_EQ(folders.size(), 1U);
-    ASSERT_TRUE(coordinator.model().isWatching(folders.front()->id()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.model().isWatching(folders.front()->id()); }, 30000));
     blockSettings();
     LiveRecords records(coordinator.context());
     ui::MenuWindow menu(coordinator.model(), records);
