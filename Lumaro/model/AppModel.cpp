@@ -19,7 +19,7 @@ AppModel::AppModel(MainContext& context, Notifier& notifier, AppSettings setting
     , notifier_(notifier)
     , store_(context, logger_, lastError_)
     , access_(store_)
-    , modelStatus_(settings_)
+    , modelStatus_(settings_, logger_, std::move(options.clock))
     , reading_(settings_, modelStatus_,
           options.summarizer ? std::move(options.summarizer) : std::make_shared<ReaderProcess>())
     , journal_(store_, access_, lastError_)
@@ -31,7 +31,8 @@ AppModel::AppModel(MainContext& context, Notifier& notifier, AppSettings setting
     , batch_(BatchOperations::Parts { settings_, store_, access_, reading_, journal_, lastError_, logger_,
           processingName_, [this](Job job) { worker_.push(std::move(job)); },
           [this](const FileIdentity& identity) { return road_.isInFlight(identity); } })
-    , worker_([this](Job job, std::stop_token stop) { return handle(std::move(job), std::move(stop)); })
+    , worker_(
+          [this](Job job, std::stop_token stop) { return handle(std::move(job), std::move(stop)); }, logger_)
     , records_(context)
     , liveFolders_(context)
 {
@@ -64,11 +65,30 @@ void AppModel::start(const SleepMonitor* sleepMonitor)
     logNotificationPermission();
     worker_.start();
     journal_.recoverInterruptedRenames();
-    startupStatus_.task.emplace(modelStatus_.refresh());
+    modelStatus_.refresh();
     if (!paused())
         folders_.startAll();
     if (sleepMonitor)
         connect(sleepMonitor, &SleepMonitor::woke, this, &AppModel::handleWake);
+}
+
+void AppModel::handleWake()
+{
+    folders_.rescanAll();
+    modelStatus_.refresh();
+}
+
+QCoro::Task<> AppModel::shutDown()
+{
+    // No new job comes from a watcher, and no answer of the model lands on a coordinator that
+    // is going.
+    folders_.stopAll();
+    modelStatus_.close();
+    // Both asked before the first wait: nothing of the coordinator is touched after it.
+    QCoro::Task<> stopping = worker_.stop();
+    QCoro::Task<> checking = modelStatus_.checked();
+    co_await std::move(stopping);
+    co_await std::move(checking);
 }
 
 void AppModel::logNotificationPermission()

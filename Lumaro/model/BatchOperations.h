@@ -12,6 +12,7 @@
 #include "model/FolderAccess.h"
 #include "model/Job.h"
 #include "model/LastError.h"
+#include "model/LifeGuard.h"
 #include "model/ObservedValue.h"
 #include "model/RenameJournal.h"
 #include "model/StoreAccess.h"
@@ -76,6 +77,7 @@ public:
 
 private:
     Parts parts_;
+    LifeGuard life_;
 };
 
 } // namespace lumaro
