@@ -1,8 +1,10 @@
 #include "SettingsScreens.h"
 
 #include "model/Batch.h"
+#include "ui/ElidedLabel.h"
 #include "ui/SettingsWindow.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 
 #include <chrono>
@@ -25,6 +27,16 @@ std::function<void(ui::SettingsWindow&)> typeTemplate(const char* draft)
 {
     return [draft](ui::SettingsWindow& window) {
         window.findChild<QLineEdit*>(QStringLiteral("templateField"))->setText(QString::fromUtf8(draft));
+    };
+}
+
+// The named control of the last folder row, whose path is the longest.
+template <class Widget>
+std::function<QWidget*(ui::SettingsWindow&)> lastRows(const char* objectName)
+{
+    return [objectName](ui::SettingsWindow& window) -> QWidget* {
+        const auto found = window.findChildren<Widget*>(QString::fromLatin1(objectName));
+        return found.isEmpty() ? nullptr : found.last();
     };
 }
 
@@ -68,6 +80,17 @@ std::vector<SettingsScreen> settingsScreens()
              field->setText(QStringLiteral("http://192.168.1.20:11434/v1"));
              emit field->editingFinished();
          } },
+        { "settings-folders-switch-tooltip", 0, threeFolders, nothing, {}, false, lastRows<QCheckBox>("enabled") },
+        { "settings-folders-cut-path-tooltip", 0, threeFolders, nothing, {}, false,
+            lastRows<ui::ElidedLabel>("folderPath") },
+        // Written in the settings file by hand: refused at opening as it would be when typed.
+        { "settings-general-refused-stored-address", 2,
+            [](ScreenSeed& seed) { seed.settings.setModelEndpoint("http://192.168.1.20:11434/v1"); },
+            [](ScreenModel& model, const std::filesystem::path&) {
+                model.seedModelStatus(FoundationNameGenerator::Availability::unavailable(
+                    "Cet ordinateur ne prend pas en charge le modèle local."));
+            },
+            {} },
         { "settings-general-login-on-named-model", 2, [](ScreenSeed& seed) {
              seed.settings.setModelName("qwen2.5:3b");
          }, nothing, {}, true },

@@ -1,13 +1,16 @@
 // The states the settings window is rendered in, one tab each: the folders tab without and
 // with folders, during a batch and at the slider's end; the naming tab with a valid template
-// and with each kind of message; the general tab with the model there or not, a refused
-// server address and the login entry on.
+// and with each kind of message, and the tooltips of a folder row's switch and cut path; the
+// general tab with the model there or not, a refused server address (typed, or stored in the
+// settings file) and the login entry on.
 #pragma once
 
 #include "ScreenStates.h"
 
 #include <filesystem>
 #include <functional>
+
+class QWidget;
 #include <vector>
 
 namespace lumaro::ui {
@@ -28,6 +31,8 @@ struct SettingsScreen {
     std::function<void(ui::SettingsWindow& window)> act;
     // Whether the login entry is written before the window opens.
     bool loginOn = false;
+    // The control whose tooltip is drawn over the picture, as a pointer resting on it shows it.
+    std::function<QWidget*(ui::SettingsWindow& window)> hover {};
 };
 
 [[nodiscard]] std::vector<SettingsScreen> settingsScreens();

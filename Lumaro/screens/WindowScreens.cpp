@@ -2,6 +2,7 @@
 
 #include "model/Batch.h"
 #include "store/RenameRecord.h"
+#include "ui/WelcomeWindow.h"
 
 #include <QLayout>
 #include <QLineEdit>
@@ -173,6 +174,12 @@ std::vector<WindowScreen> windowScreens()
         { "welcome-no-folder", Window::welcome, {}, nothing, noAdjust },
         { "welcome-one-folder", Window::welcome, [](ScreenSeed& seed) { addFolder(seed, seed.folder); }, nothing,
             noAdjust },
+        // The user's own download folder watched: its button carries the check mark.
+        { "welcome-downloads-watched", Window::welcome,
+            [](ScreenSeed& seed) {
+                addFolder(seed, ui::WelcomeWindow::homeFolder(QStandardPaths::DownloadLocation));
+            },
+            nothing, noAdjust },
         { "welcome-three-folders", Window::welcome,
             [](ScreenSeed& seed) {
                 addFolder(seed, seed.folder.parent_path() / "Bureau");

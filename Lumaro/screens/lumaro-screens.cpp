@@ -1,9 +1,10 @@
-// Renders the menu window, the batch, history and welcome windows and the settings window in
-// each of their telling states to PNG files, in the Fusion style and at the windows' own
-// sizes, so anyone can look at what a user sees:
+// Renders the menu window, the tray's icons and menu, the batch, history and welcome windows
+// and the settings window in each of their telling states to PNG files, in the Fusion style
+// and at the windows' own sizes, so anyone can look at what a user sees:
 //   lumaro-screens <output folder>
-// Each state gets a coordinator of its own on a fresh store in a temporary folder; nothing
-// of the user's is read or written.
+// Each state gets a coordinator of its own on a fresh store in a temporary folder, and the
+// program a home folder of its own (the welcome window's and the folder panel's folders);
+// nothing of the user's is read or written.
 #include "ScreenStates.h"
 #include "SettingsScreens.h"
 #include "WindowScreens.h"
@@ -18,19 +19,30 @@
 #include "ui/Icons.h"
 #include "ui/MenuWindow.h"
 #include "ui/PendingRow.h"
+#include "ui/QtFolderPicker.h"
+#include "ui/QtTranslations.h"
 #include "ui/SettingsWindow.h"
+#include "ui/TrayItem.h"
 #include "ui/WelcomeWindow.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMenu>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolTip>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -71,6 +83,38 @@ bool save(QWidget& window, const QString& name, const std::filesystem::path& out
     const auto file = output / (name.toStdString() + ".png");
     const bool saved = window.grab().save(QString::fromStdString(file.string()), "PNG");
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", file.c_str());
+    return saved;
+}
+
+// The window with the tooltip of one of its controls over it, where a pointer resting on the
+// control's middle brings it up; the picture grows where the tooltip goes past the window.
+bool saveWithTooltip(QWidget& window, QWidget& control, const QString& name, const std::filesystem::path& output)
+{
+    const QPoint middle = control.rect().center();
+    QToolTip::showText(control.mapToGlobal(middle), control.toolTip(), &control);
+    QApplication::processEvents();
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            tip = widget;
+    bool saved = false;
+    if (tip) {
+        const QPixmap shown = window.grab();
+        const QPixmap drawn = tip->grab();
+        const QPoint at = control.mapTo(&window, middle) + QPoint(4, 16);
+        const QPoint tipAt(std::max(0, std::min(at.x(), shown.width() - drawn.width())), at.y());
+        QPixmap picture(std::max(shown.width(), tipAt.x() + drawn.width()),
+            std::max(shown.height(), tipAt.y() + drawn.height()));
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, shown);
+        painter.drawPixmap(tipAt, drawn);
+        painter.end();
+        const auto file = output / (name.toStdString() + ".png");
+        saved = picture.save(QString::fromStdString(file.string()), "PNG");
+    }
+    QToolTip::hideText();
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", (output / (name.toStdString() + ".png")).c_str());
     return saved;
 }
 
@@ -131,17 +175,47 @@ bool render(const lumaro::screens::SettingsScreen& state, const std::filesystem:
         state.act(window);
     for (int pass = 0; pass < 3; ++pass)
         QApplication::processEvents();
-    return save(window, state.name, output);
+    QWidget* hovered = state.hover ? state.hover(window) : nullptr;
+    if (!hovered)
+        return save(window, state.name, output);
+    return saveWithTooltip(window, *hovered, state.name, output);
+}
+
+// The folder panel as the application opens it without a folder asked for, in the list view
+// that shows each folder's type, once the listing and the types are in.
+bool renderFolderPanel(const std::filesystem::path& output)
+{
+    const std::filesystem::path home = QDir::homePath().toStdString();
+    for (const char* name : { "Bureau", "Documents", "Images", "Téléchargements" })
+        std::filesystem::create_directories(home / name);
+    const std::unique_ptr<QFileDialog> dialog = lumaro::QtFolderPicker().makeDialog(std::nullopt);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->resize(760, 440);
+    dialog->show();
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    const QModelIndex last
+        = model ? model->index(QString::fromStdString((home / "Téléchargements").string())) : QModelIndex();
+    // The listing and the types are gathered on Qt's own thread.
+    QElapsedTimer waited;
+    waited.start();
+    while (last.isValid() && last.siblingAtColumn(2).data().toString().isEmpty() && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QApplication::processEvents();
+    return save(*dialog, QStringLiteral("folder-panel"), output);
 }
 
 // The offscreen platform has no window system to hand a window's size limits to, and says so
-// for every window shown with a minimum or fixed size: expected here, where nothing is on a
-// screen. That one warning is dropped; every other message goes where it went before.
+// for every window shown with a minimum or fixed size; nor has it a tray, which the tray item
+// reaches for when it is made for its menu's picture: expected here, where nothing is on a
+// screen. Those warnings are dropped; every other message goes where it went before.
 QtMessageHandler previousHandler = nullptr;
 
 void dropOffscreenSizeHintWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()"))
+    if (type == QtWarningMsg
+        && (message == QLatin1String("This plugin does not support propagateSizeHints()")
+            || message.endsWith(
+                QLatin1String("No such signal QPlatformNativeInterface::systemTrayWindowChanged(QScreen*)"))))
         return;
     if (previousHandler)
         previousHandler(type, context, message);
@@ -173,10 +247,49 @@ bool renderTrayIcons(const std::filesystem::path& output)
     return saved;
 }
 
+// The tray item's own menu as a tray that draws it itself (XEmbed) shows it, with watching
+// running and paused; panels that host StatusNotifierItems draw the same entries in their style.
+bool renderTrayMenus(const std::filesystem::path& output)
+{
+    bool allSaved = true;
+    for (const bool paused : { false, true }) {
+        ScreenGround ground(nullptr);
+        ground.model->setPaused(paused);
+        lumaro::ui::TrayItem tray(*ground.model);
+        QMenu& menu = tray.menu();
+        menu.adjustSize();
+        allSaved
+            = save(menu, paused ? QStringLiteral("tray-menu-paused") : QStringLiteral("tray-menu"), output)
+            && allSaved;
+    }
+    return allSaved;
+}
+
 } // namespace
+
+// A home folder for the program, with the user folders a French desktop names, so the
+// welcome window and the folder panel show the same folders on every machine.
+bool makeOwnHome(const QTemporaryDir& home)
+{
+    if (!home.isValid())
+        return false;
+    const std::filesystem::path root = std::filesystem::path(home.path().toStdString()) / "camille";
+    ::setenv("HOME", root.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / ".config").c_str(), 1);
+    std::filesystem::create_directories(root / ".config");
+    std::ofstream(root / ".config" / "user-dirs.dirs")
+        << "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n"
+           "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\nXDG_PICTURES_DIR=\"$HOME/Images\"\n";
+    return true;
+}
 
 int main(int argc, char** argv)
 {
+    const QTemporaryDir home(QDir::tempPath() + QStringLiteral("/lumaro-screens-home-XXXXXX"));
+    if (!makeOwnHome(home)) {
+        std::fprintf(stderr, "lumaro-screens: no temporary home folder\n");
+        return 1;
+    }
     // Drawn off screen, so the pictures come out the same with or without a display.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The user's texts are French; the screens show them as a French desktop would.
@@ -186,6 +299,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     previousHandler = qInstallMessageHandler(dropOffscreenSizeHintWarning);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    // Qt's own words (the folder panel's) in French, as the application has them.
+    lumaro::ui::installQtTranslations(application);
     if (argc != 2) {
         std::fprintf(stderr, "usage: lumaro-screens <output folder>\n");
         return 2;
@@ -193,11 +308,13 @@ int main(int argc, char** argv)
     const std::filesystem::path output = argv[1];
     std::filesystem::create_directories(output);
     bool allSaved = renderTrayIcons(output);
+    allSaved = renderTrayMenus(output) && allSaved;
     for (const auto& state : lumaro::screens::screenStates())
         allSaved = render(state, output) && allSaved;
     for (const auto& screen : lumaro::screens::windowScreens())
         allSaved = render(screen, output) && allSaved;
     for (const auto& state : lumaro::screens::settingsScreens())
         allSaved = render(state, output) && allSaved;
+    allSaved = renderFolderPanel(output) && allSaved;
     return allSaved ? 0 : 1;
 }

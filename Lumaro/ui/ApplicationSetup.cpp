@@ -1,11 +1,9 @@
 #include "ui/ApplicationSetup.h"
 
 #include "ui/Icons.h"
+#include "ui/QtTranslations.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 namespace lumaro::ui {
 
@@ -18,12 +16,7 @@ void configureApplication(QApplication& application)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(Icons::applicationIcon());
 
-    auto* translator = new QTranslator(&application);
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
-    else
-        delete translator;
+    installQtTranslations(application);
 }
 
 } // namespace lumaro::ui

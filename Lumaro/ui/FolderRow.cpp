@@ -64,7 +64,9 @@ void FolderRow::build()
 
     enabled_ = new QCheckBox(this);
     enabled_->setObjectName(QStringLiteral("enabled"));
-    enabled_->setAccessibleName(localized("Surveiller ce dossier"));
+    // A box with no visible label: what it switches is said on hover and to assistive tools.
+    enabled_->setToolTip(localized("Surveillance activée"));
+    enabled_->setAccessibleName(localized("Surveillance activée"));
     connect(enabled_, &QCheckBox::clicked, this, [this](bool on) {
         model_.setFolderEnabled(folder_->id(), on);
         // The watcher started or stopped in the same step; the indicator follows.
@@ -112,8 +114,9 @@ void FolderRow::refresh()
         Icons::tinted(watching_ ? Symbol::watching : Symbol::notWatching, tint, 16, devicePixelRatioF()));
     indicator_->setToolTip(watching_ ? localized("Surveillé") : localized("Non surveillé"));
     indicator_->setProperty("watching", watching_);
+    // Either line may be cut in the middle; both tell the whole path on hover.
     name_->setText(verbatim(folder_->displayName()));
-    name_->setToolTip(verbatim(folder_->displayName()));
+    name_->setToolTip(verbatim(folder_->path()));
     path_->setText(verbatim(folder_->path()));
     path_->setToolTip(verbatim(folder_->path()));
     {

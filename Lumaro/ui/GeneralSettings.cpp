@@ -116,7 +116,8 @@ void GeneralSettings::buildModel()
     endpointMessage_ = SettingsSection::caption(
         localized("Adresse refusée : seules les adresses de cet ordinateur sont acceptées."),
         QStringLiteral("endpointMessage"), true, section);
-    endpointMessage_->hide();
+    // An address edited by hand in the settings file is judged as one typed here would be.
+    endpointMessage_->setVisible(!OpenAiModelServer::isAcceptedEndpoint(model_.modelEndpoint()));
     form.addRow(endpointMessage_);
     modelName_ = new QLineEdit(verbatim(model_.modelName()), section);
     modelName_->setObjectName(QStringLiteral("modelName"));

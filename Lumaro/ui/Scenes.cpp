@@ -6,15 +6,20 @@
 #include "ui/BatchWindow.h"
 #include "ui/HistoryWindow.h"
 #include "ui/Icons.h"
+#include "ui/MenuPlacement.h"
 #include "ui/MenuWindow.h"
 #include "ui/PendingRow.h"
 #include "ui/SettingsWindow.h"
 #include "ui/TrayItem.h"
 #include "ui/WelcomeWindow.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSystemTrayIcon>
+
+#include <algorithm>
 
 namespace lumaro::ui {
 
@@ -28,12 +33,17 @@ Scenes::Scenes(AppModel& model, FileManager& fileManager, QObject* parent)
     menu_->setWindowIcon(Icons::applicationIcon());
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_ = std::make_unique<TrayItem>(model);
-        connect(tray_.get(), &TrayItem::clicked, this, &Scenes::showMenuWindow);
-        // A popup needs a position to open at, which Wayland does not give a client.
-        popup_ = QGuiApplication::platformName() != QLatin1String("wayland");
+        connectTray();
+        // A window placed by its own program needs a position to open at, which Wayland does
+        // not give a client.
+        trayPanel_ = QGuiApplication::platformName() != QLatin1String("wayland");
     }
-    if (popup_)
-        menu_->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    if (trayPanel_) {
+        // A frameless window, not a popup: a popup grabs keyboard and mouse while it is open,
+        // and other programs (a notification daemon's menu) could then grab neither.
+        menu_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        menu_->installEventFilter(this);
+    }
     connectMenu();
     registerWindows();
     connect(&model_, &AppModel::editRequested, this, &Scenes::showEditing);
@@ -41,6 +51,7 @@ Scenes::Scenes(AppModel& model, FileManager& fileManager, QObject* parent)
 
 Scenes::~Scenes()
 {
+    menu_->removeEventFilter(this);
     // Windows by identifier are top-level and owned by nobody else.
     for (const auto* identifier : { "history", "batch", "onboarding", "settings" })
         delete windows_.window(QString::fromLatin1(identifier));
@@ -48,19 +59,28 @@ Scenes::~Scenes()
 
 void Scenes::connectMenu()
 {
-    connect(menu_.get(), &MenuWindow::openWindowRequested, this, [this](const QString& identifier) {
-        if (popup_)
-            menu_->hide();
-        windows_.open(identifier);
-    });
-    connect(menu_.get(), &MenuWindow::openSettingsRequested, this, [this] {
-        if (popup_)
-            menu_->hide();
-        windows_.open(QStringLiteral("settings"));
-    });
+    connect(menu_.get(), &MenuWindow::openWindowRequested, this, &Scenes::openWindow);
+    connect(menu_.get(), &MenuWindow::openSettingsRequested, this,
+        [this] { openWindow(QStringLiteral("settings")); });
     connect(menu_.get(), &MenuWindow::revealRequested, this,
         [this](const std::filesystem::path& file) { fileManager_.reveal(file); });
     connect(menu_.get(), &MenuWindow::quitRequested, this, &Scenes::quitRequested);
+}
+
+void Scenes::connectTray()
+{
+    connect(tray_.get(), &TrayItem::clicked, this, &Scenes::showMenuWindow);
+    connect(tray_.get(), &TrayItem::openWindowRequested, this, &Scenes::openWindow);
+    connect(tray_.get(), &TrayItem::openSettingsRequested, this,
+        [this] { openWindow(QStringLiteral("settings")); });
+    connect(tray_.get(), &TrayItem::quitRequested, this, &Scenes::quitRequested);
+}
+
+void Scenes::openWindow(const QString& identifier)
+{
+    if (trayPanel_)
+        menu_->hide();
+    windows_.open(identifier);
 }
 
 void Scenes::registerWindows()
@@ -87,26 +107,57 @@ void Scenes::start()
 {
     if (!model_.onboarded())
         windows_.open(QStringLiteral("onboarding"));
-    if (!popup_)
+    if (!trayPanel_)
         showMenuWindow();
 }
 
 void Scenes::showMenuWindow()
 {
     menu_->refresh();
-    if (popup_ && tray_) {
-        // Under the icon, kept on the screen that holds it.
-        QPoint at = tray_->anchor();
-        if (const QScreen* screen = QGuiApplication::screenAt(at)) {
-            const QRect area = screen->availableGeometry();
-            at.setX(std::clamp(at.x() - menu_->width() / 2, area.left(), area.right() - menu_->width()));
-            at.setY(std::clamp(at.y(), area.top(), area.bottom() - menu_->height()));
-        }
-        menu_->move(at);
-    }
+    if (trayPanel_)
+        placeMenuWindow();
     menu_->show();
     menu_->raise();
     menu_->activateWindow();
+}
+
+void Scenes::placeMenuWindow()
+{
+    const QRect item = tray_ ? tray_->geometry() : QRect();
+    const QScreen* screen = screenForMenu(item);
+    if (!screen)
+        return;
+    menu_->move(MenuPlacement::topLeft(item, screen->geometry(), screen->availableGeometry(), menu_->size()));
+}
+
+const QScreen* Scenes::screenForMenu(const QRect& trayItem)
+{
+    if (trayItem.isValid() && !trayItem.isEmpty())
+        if (const QScreen* holding = QGuiApplication::screenAt(trayItem.center()))
+            return holding;
+    // The tray did not tell: the screen with a panel on it, the primary one first.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    QList<QScreen*> screens = QGuiApplication::screens();
+    std::stable_partition(
+        screens.begin(), screens.end(), [primary](const QScreen* each) { return each == primary; });
+    for (const QScreen* each : screens)
+        if (each->availableGeometry() != each->geometry())
+            return each;
+    return primary;
+}
+
+bool Scenes::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == menu_.get() && trayPanel_) {
+        // It goes when the user turns to something else, as a popup would, but a menu of its
+        // own (a row's context menu) is not something else.
+        if (event->type() == QEvent::WindowDeactivate && !QApplication::activePopupWidget())
+            menu_->hide();
+        // Its height follows its content: it stays against the panel as it grows or shrinks.
+        if (event->type() == QEvent::Resize && menu_->isVisible())
+            placeMenuWindow();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Scenes::showEditing(const Uuid& proposalID)
@@ -117,4 +168,3 @@ void Scenes::showEditing(const Uuid& proposalID)
 }
 
 } // namespace lumaro::ui
-

@@ -1,13 +1,15 @@
 // What the user sees of the running application: the tray item with the menu window as its
-// popup (or, without a tray or on Wayland, the menu window as an ordinary window shown at
-// start), and the other windows by identifier. The welcome window opens by itself at start
-// as long as the user has not finished it. Closing any window never ends the application;
-// only the menu window's quit button does, through quitRequested.
+// panel, opened against the tray and closed when the user turns away (or, without a tray or
+// on Wayland, the menu window as an ordinary window shown at start), and the other windows
+// by identifier. The welcome window opens by itself at start as long as the user has not
+// finished it. Closing any window never ends the application; only the menu window's quit
+// button and the tray menu's quit entry do, through quitRequested.
 #pragma once
 
 #include "ui/WindowRegistry.h"
 
 #include <QObject>
+#include <QRect>
 
 #include <filesystem>
 #include <memory>
@@ -18,6 +20,9 @@ class Autostart;
 class FileManager;
 class Uuid;
 }
+
+class QEvent;
+class QScreen;
 
 namespace lumaro::ui {
 
@@ -39,7 +44,8 @@ public:
     [[nodiscard]] WindowRegistry& windows() { return windows_; }
     // Nothing when the desktop has no tray.
     [[nodiscard]] TrayItem* trayItem() const { return tray_.get(); }
-    [[nodiscard]] bool menuIsPopup() const { return popup_; }
+    // Whether the menu window is the tray item's panel rather than an ordinary window.
+    [[nodiscard]] bool menuIsTrayPanel() const { return trayPanel_; }
 
 public slots:
     void showMenuWindow();
@@ -49,8 +55,15 @@ public slots:
 signals:
     void quitRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void connectMenu();
+    void connectTray();
+    void openWindow(const QString& identifier);
+    void placeMenuWindow();
+    [[nodiscard]] static const QScreen* screenForMenu(const QRect& trayItem);
     // The history, batch, welcome and settings windows, built afresh at each opening.
     void registerWindows();
 
@@ -60,7 +73,7 @@ private:
     std::unique_ptr<Autostart> autostart_;
     std::unique_ptr<MenuWindow> menu_;
     std::unique_ptr<TrayItem> tray_;
-    bool popup_ = false;
+    bool trayPanel_ = false;
 };
 
 } // namespace lumaro::ui

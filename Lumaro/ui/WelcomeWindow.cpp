@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 #include "store/WatchedFolder.h"
 #include "text/ListFormat.h"
+#include "ui/Contrast.h"
 #include "ui/Icons.h"
 #include "ui/Styles.h"
 #include "ui/Texts.h"
@@ -13,6 +14,9 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace lumaro::ui {
 
@@ -73,13 +77,9 @@ WelcomeWindow::WelcomeWindow(AppModel& model, QWidget* parent)
     column->addWidget(buildHeader());
     column->addWidget(buildExamples());
     column->addWidget(buildFeatures());
+    // Just above the buttons that add folders: where the eye is when a folder has been added.
+    column->addWidget(buildWatched());
     column->addWidget(buildButtons());
-    watched_ = new QLabel(this);
-    watched_->setObjectName(QStringLiteral("watchedFolders"));
-    watched_->setTextFormat(Qt::PlainText);
-    watched_->setWordWrap(true);
-    Styles::apply(*watched_, FontRole::caption, ColourRole::secondary);
-    column->addWidget(watched_);
     for (const auto key : { Qt::Key_Return, Qt::Key_Enter })
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, &WelcomeWindow::finish);
     showWatchedFolders();
@@ -119,6 +119,13 @@ QWidget* WelcomeWindow::buildExamples()
     fill.setAlphaF(fill.alphaF() * 0.5f);
     block->setStyleSheet(
         QStringLiteral("#examples { background: %1; border-radius: 10px; }").arg(fill.name(QColor::HexArgb)));
+    // The struck names are secondary text on a tinted card: raised to read at 4.5:1 on the card
+    // as it is drawn, in a light palette as in a dark one.
+    const QColor card = Contrast::over(fill, palette().color(QPalette::Window));
+    const QColor struckColour = Contrast::readable(Styles::colour(ColourRole::secondary, palette()),
+        Styles::colour(ColourRole::primary, palette()), card);
+    QPalette readableOnCard = palette();
+    readableOnCard.setColor(QPalette::WindowText, struckColour);
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
@@ -131,7 +138,8 @@ QWidget* WelcomeWindow::buildExamples()
         auto* before = new QLabel(
             example.beforeLocalized ? localized(example.before) : QString::fromUtf8(example.before), block);
         before->setObjectName(QStringLiteral("exampleBefore"));
-        Styles::apply(*before, FontRole::caption, ColourRole::secondary);
+        before->setFont(Styles::font(FontRole::caption));
+        before->setPalette(readableOnCard);
         QFont struck = before->font();
         struck.setStrikeOut(true);
         before->setFont(struck);
@@ -170,27 +178,49 @@ QWidget* WelcomeWindow::buildFeatures()
     return list;
 }
 
+QWidget* WelcomeWindow::buildWatched()
+{
+    watched_ = new QWidget(this);
+    watched_->setObjectName(QStringLiteral("watchedFoldersLine"));
+    auto* line = new QHBoxLayout(watched_);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    auto* icon = new QLabel(watched_);
+    icon->setFixedWidth(20);
+    icon->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    icon->setPixmap(Icons::tinted(
+        Symbol::watching, Styles::colour(ColourRole::green, palette()), 16, devicePixelRatioF()));
+    line->addWidget(icon);
+    watchedText_ = new QLabel(watched_);
+    watchedText_->setObjectName(QStringLiteral("watchedFolders"));
+    watchedText_->setTextFormat(Qt::PlainText);
+    watchedText_->setWordWrap(true);
+    Styles::apply(*watchedText_, FontRole::headline);
+    line->addWidget(watchedText_, 1);
+    return watched_;
+}
+
 QWidget* WelcomeWindow::buildButtons()
 {
     auto* row = new QWidget(this);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* desktop = new QPushButton(localized("Bureau…"), row);
-    desktop->setObjectName(QStringLiteral("desktopButton"));
+    desktop_ = new QPushButton(localized("Bureau…"), row);
+    desktop_->setObjectName(QStringLiteral("desktopButton"));
     connect(
-        desktop, &QPushButton::clicked, this, [this] { chooseHomeFolder(QStandardPaths::DesktopLocation); });
-    auto* downloads = new QPushButton(localized("Téléchargements…"), row);
-    downloads->setObjectName(QStringLiteral("downloadsButton"));
-    connect(downloads, &QPushButton::clicked, this,
+        desktop_, &QPushButton::clicked, this, [this] { chooseHomeFolder(QStandardPaths::DesktopLocation); });
+    downloads_ = new QPushButton(localized("Téléchargements…"), row);
+    downloads_->setObjectName(QStringLiteral("downloadsButton"));
+    connect(downloads_, &QPushButton::clicked, this,
         [this] { chooseHomeFolder(QStandardPaths::DownloadLocation); });
     auto* finish = new QPushButton(localized("Terminer"), row);
     finish->setObjectName(QStringLiteral("finishButton"));
     finish->setDefault(true);
     connect(finish, &QPushButton::clicked, this, &WelcomeWindow::finish);
-    for (QPushButton* button : { desktop, downloads })
+    for (QPushButton* button : { desktop_, downloads_ })
         button->setAutoDefault(false);
-    line->addWidget(desktop);
-    line->addWidget(downloads);
+    line->addWidget(desktop_);
+    line->addWidget(downloads_);
     line->addStretch(1);
     line->addWidget(finish);
     return row;
@@ -219,10 +249,24 @@ void WelcomeWindow::finish()
 void WelcomeWindow::showWatchedFolders()
 {
     std::vector<std::string> names;
-    for (const auto& folder : model_.folders().folders())
+    std::vector<std::filesystem::path> paths;
+    for (const auto& folder : model_.folders().folders()) {
         names.push_back(folder->displayName());
+        paths.emplace_back(folder->path());
+    }
     watched_->setVisible(!names.empty());
-    watched_->setText(localizedArg("Surveillés : %1", QString::fromStdString(text::formatList(names))));
+    watchedText_->setText(localizedArg("Surveillés : %1", QString::fromStdString(text::formatList(names))));
+    const std::pair<QPushButton*, QStandardPaths::StandardLocation> buttons[]
+        = { { desktop_, QStandardPaths::DesktopLocation }, { downloads_, QStandardPaths::DownloadLocation } };
+    for (const auto& [button, location] : buttons) {
+        // Still there to be used again: the panel may pick another folder.
+        const bool watched = std::find(paths.begin(), paths.end(), homeFolder(location)) != paths.end();
+        button->setProperty("watched", watched);
+        button->setIcon(watched
+                ? Icons::tintedIcon(Symbol::accept, Styles::colour(ColourRole::green, palette()))
+                : QIcon());
+        button->setToolTip(watched ? localized("Surveillé") : QString());
+    }
     fitHeight();
 }
 

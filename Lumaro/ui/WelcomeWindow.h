@@ -10,6 +10,7 @@
 #include <filesystem>
 
 class QLabel;
+class QPushButton;
 
 namespace lumaro {
 class AppModel;
@@ -33,7 +34,8 @@ public:
     void chooseHomeFolder(QStandardPaths::StandardLocation location);
     // "onboarded" set, then the window closed.
     void finish();
-    // The line of watched folders, read afresh from the store.
+    // The line of watched folders, read afresh from the store, and the check mark of a
+    // folder button whose folder is among them.
     void showWatchedFolders();
 
 private:
@@ -43,8 +45,13 @@ private:
     [[nodiscard]] QWidget* buildButtons();
     void fitHeight();
 
+    [[nodiscard]] QWidget* buildWatched();
+
     AppModel& model_;
-    QLabel* watched_ = nullptr;
+    QPushButton* desktop_ = nullptr;
+    QPushButton* downloads_ = nullptr;
+    QWidget* watched_ = nullptr;
+    QLabel* watchedText_ = nullptr;
 };
 
 } // namespace lumaro::ui

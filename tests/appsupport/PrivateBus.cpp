@@ -60,7 +60,8 @@ QDBusConnection PrivateBus::connection(const QString& name)
     opened_.append(full);
     auto connection = QDBusConnection::connectToBus(address_, full);
     if (!connection.isConnected())
-        throw std::runtime_error("could not connect to the test bus: " + connection.lastError().message().toStdString());
+        throw std::runtime_error(
+            "could not connect to the test bus: " + connection.lastError().message().toStdString());
     return connection;
 }
 
@@ -70,5 +71,9 @@ void PrivateBus::disconnect(const QString& name)
     if (opened_.removeAll(full) > 0)
         QDBusConnection::disconnectFromBus(full);
 }
+
+void PrivateBus::freeze() { ::kill(static_cast<pid_t>(daemon_.processId()), SIGSTOP); }
+
+void PrivateBus::thaw() { ::kill(static_cast<pid_t>(daemon_.processId()), SIGCONT); }
 
 } // namespace lumaro::testing

@@ -25,6 +25,10 @@ public:
     [[nodiscard]] QDBusConnection connection(const QString& name);
     // Closes the connection called name: its unique name and the names it owned go away.
     void disconnect(const QString& name);
+    // Stops the daemon (SIGSTOP) and lets it go on (SIGCONT): a bus that takes its time to
+    // answer, as a system bus busy at login does.
+    void freeze();
+    void thaw();
 
 private:
     [[nodiscard]] QString qualified(const QString& name) const;

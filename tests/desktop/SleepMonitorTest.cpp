@@ -4,10 +4,12 @@
 #include "appsupport/LogindStandIn.h"
 #include "appsupport/PrivateBus.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace lumaro {
@@ -24,6 +26,8 @@ protected:
     {
         auto monitor = std::make_unique<SleepMonitor>(systemBus.connection(QStringLiteral("lumaro")));
         QObject::connect(monitor.get(), &SleepMonitor::woke, [this] { ++wakes; });
+        // It asks who owns logind's name without waiting for the answer.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->listening(); }, 20000));
         return monitor;
     }
 
@@ -92,6 +96,24 @@ TEST_F(SleepMonitorTest, LogindStartedAfterTheMonitorIsHeard)
     settle(logind.connection());
 
     EXPECT_EQ(wakes, 1);
+}
+
+// The system bus is reached, and logind's owner asked, while the bus daemon does not answer:
+// the monitor is made at once, and listens once the daemon answers.
+TEST_F(SleepMonitorTest, ABusThatDoesNotAnswerHoldsNothingUp)
+{
+    LogindStandIn logind(systemBus);
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address().toUtf8().constData(), 1);
+    systemBus.freeze();
+    SleepMonitor monitor;
+    QObject::connect(&monitor, &SleepMonitor::woke, [this] { ++wakes; });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(monitor.listening());
+    systemBus.thaw();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.listening(); }, 20000));
+    logind.sendPrepareForSleep(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wakes == 1; }, 20000));
 }
 
 TEST_F(SleepMonitorTest, WithoutASystemBusNothingIsListenedTo)

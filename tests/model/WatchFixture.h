@@ -22,6 +22,8 @@ public:
         , sleepMonitor_(systemBus_.connection(QStringLiteral("lumaro")))
     {
         model().setFolderPicker(&picker_);
+        // The monitor asks who owns logind's name without waiting; wakes count once it knows.
+        static_cast<void>(QTest::qWaitFor([this] { return sleepMonitor_.listening(); }, 20000));
     }
 
     [[nodiscard]] ScriptedFolderPicker& picker() { return picker_; }
@@ -48,7 +50,8 @@ public:
     [[nodiscard]] const PendingProposal* pendingFor(const std::filesystem::path& file) const
     {
         const auto& pending = const_cast<Watch*>(this)->model().pending();
-        const auto found = std::ranges::find(pending, file, [](const PendingProposal& entry) { return entry.proposal.url; });
+        const auto found = std::ranges::find(
+            pending, file, [](const PendingProposal& entry) { return entry.proposal.url; });
         return found == pending.end() ? nullptr : &*found;
     }
 

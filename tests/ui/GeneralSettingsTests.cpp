@@ -142,6 +142,33 @@ TEST_F(GeneralSettingsTest, AnAddressElsewhereIsRefusedInlineAndNotStored)
     }
 }
 
+TEST_F(GeneralSettingsTest, AnAddressInTheSettingsFileIsJudgedAtOpeningAsATypedOneWouldBe)
+{
+    struct Case {
+        const char* stored;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "http://192.168.1.20:11434/v1", true },
+        { "http://example.com/v1", true },
+        { "http://127.0.0.1:11434/v1", false },
+        { "http://[::1]:8080/v1", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        // Edited by hand: written to the file behind the coordinator's back, read at its next start.
+        coordinator.settings().setModelEndpoint(c.stored);
+        restart();
+        openGeneral();
+        EXPECT_EQ(child<QLineEdit>(*window, "modelEndpoint")->text().toStdString(), c.stored);
+        EXPECT_EQ(shown(child(*window, "endpointMessage")), c.refused);
+        if (c.refused) {
+            EXPECT_EQ(child<QLabel>(*window, "endpointMessage")->text(),
+                QStringLiteral("Adresse refusée : seules les adresses de cet ordinateur sont acceptées."));
+        }
+    }
+}
+
 TEST_F(GeneralSettingsTest, StoringTheAddressOrTheNameChecksTheModelAgain)
 {
     LoopbackHttpServer server([](const HttpRequest&) { return modelList({ "qwen2.5:3b" }); });

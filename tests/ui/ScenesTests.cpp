@@ -54,16 +54,17 @@ protected:
 
 // Qt decides once per process whether the desktop has a tray, and each test runs in a
 // process of its own: this one starts the watcher before Qt first looks.
-TEST_F(ScenesTest, WithATrayTheMenuWindowIsAPopupOfTheTrayIcon)
+TEST_F(ScenesTest, WithATrayTheMenuWindowIsTheTrayItemsPanel)
 {
     auto watcher = startStatusNotifierWatcher();
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
     auto scenes = makeScenes();
     scenes->start();
     ASSERT_NE(scenes->trayItem(), nullptr);
-    EXPECT_TRUE(scenes->menuIsPopup());
+    EXPECT_TRUE(scenes->menuIsTrayPanel());
     EXPECT_FALSE(scenes->menuWindow().isVisible()) << "the tray icon opens it";
-    EXPECT_TRUE(scenes->menuWindow().windowFlags().testFlag(Qt::Popup));
+    EXPECT_NE(scenes->menuWindow().windowType(), Qt::Popup) << "a popup grabs keyboard and mouse";
+    EXPECT_TRUE(scenes->menuWindow().windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(scenes->trayItem()->icon().toolTip(), QStringLiteral("Lumaro"));
     QTRY_VERIFY_WITH_TIMEOUT(!watcher->service().registeredStatusNotifierItems().isEmpty(), busWaitMs);
 
@@ -114,7 +115,7 @@ TEST_F(ScenesTest, WithoutATrayTheMenuWindowIsAnOrdinaryWindowShownAtStart)
     auto scenes = makeScenes();
     scenes->start();
     EXPECT_EQ(scenes->trayItem(), nullptr);
-    EXPECT_FALSE(scenes->menuIsPopup());
+    EXPECT_FALSE(scenes->menuIsTrayPanel());
     EXPECT_TRUE(scenes->menuWindow().isVisible());
     EXPECT_FALSE(scenes->menuWindow().windowFlags().testFlag(Qt::Popup));
     scenes->menuWindow().close();

@@ -179,6 +179,31 @@ TEST_F(SettingsWindowTest, RemovingAFolderRemovesItsRowAtOnce)
     EXPECT_EQ(coordinator.model().folders().folders().size(), 1U);
 }
 
+TEST_F(SettingsWindowTest, ControlsWithoutAVisibleLabelSayWhatTheyDoAndCutNamesShowTheWholePath)
+{
+    coordinator.addFolder("Bureau");
+    const auto longPath = coordinator.addFolder(
+        "Documents/Numérisations du scanner de l'agence de Villeurbanne/Factures des fournisseurs d'énergie 2026");
+    open();
+    ASSERT_EQ(rows().size(), 2U);
+    for (ui::FolderRow* row : rows()) {
+        const QString path = QString::fromStdString(row->folder()->path());
+        SCOPED_TRACE(path.toStdString());
+        auto* enabled = child<QCheckBox>(*row, "enabled");
+        EXPECT_EQ(enabled->toolTip(), QStringLiteral("Surveillance activée"));
+        EXPECT_EQ(enabled->accessibleName(), QStringLiteral("Surveillance activée"));
+        EXPECT_FALSE(child<QToolButton>(*row, "remove")->toolTip().isEmpty());
+        EXPECT_FALSE(child<QToolButton>(*row, "remove")->accessibleName().isEmpty());
+        for (const char* line : { "folderName", "folderPath" })
+            EXPECT_EQ(child<ui::ElidedLabel>(*row, line)->toolTip(), path) << line;
+    }
+    // The long one is cut in the window, so the tooltip is the only place it reads whole.
+    auto* cut = child<ui::ElidedLabel>(*rows()[1], "folderPath");
+    ASSERT_EQ(rows()[1]->folder()->id(), longPath->id());
+    EXPECT_TRUE(cut->shownText().contains(QChar(0x2026))) << cut->shownText().toStdString();
+    EXPECT_NE(cut->shownText(), cut->text());
+}
+
 TEST_F(SettingsWindowTest, TheModeIsStoredOnTheRecordAndSaved)
 {
     const auto folder = coordinator.addFolder("Téléchargements");

@@ -4,6 +4,7 @@
 #include "ui/WindowFixture.h"
 
 #include "appsupport/ScriptedFolderPicker.h"
+#include "ui/Contrast.h"
 #include "ui/WelcomeWindow.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 namespace lumaro::testing {
 namespace {
@@ -72,6 +74,66 @@ TEST_F(WelcomeWindowTest, FolderButtonsOpenThePanelOnTheUsersFoldersAndAddWhatIs
         child<QLabel>(shownWindow, "watchedFolders")->text(), QStringLiteral("Surveillés : Téléchargements"));
     coordinator.model().setFolderPicker(nullptr);
     std::filesystem::remove(dirs);
+}
+
+TEST_F(WelcomeWindowTest, AFolderButtonShowsACheckMarkOnceItsFolderIsWatched)
+{
+    const std::filesystem::path dirs = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs";
+    std::filesystem::create_directories(dirs.parent_path());
+    std::ofstream(dirs) << "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n";
+    const std::filesystem::path downloads = ui::WelcomeWindow::homeFolder(QStandardPaths::DownloadLocation);
+    std::filesystem::create_directories(downloads);
+    ScriptedFolderPicker picker;
+    coordinator.model().setFolderPicker(&picker);
+    picker.answer(downloads);
+    ui::WelcomeWindow& shownWindow = open();
+    auto* desktop = child<QPushButton>(shownWindow, "desktopButton");
+    auto* downloadsButton = child<QPushButton>(shownWindow, "downloadsButton");
+    EXPECT_TRUE(downloadsButton->icon().isNull());
+
+    QTest::mouseClick(downloadsButton, Qt::LeftButton);
+    ASSERT_EQ(coordinator.model().folders().folders().size(), 1u);
+    EXPECT_TRUE(downloadsButton->property("watched").toBool());
+    EXPECT_FALSE(downloadsButton->icon().isNull());
+    EXPECT_TRUE(downloadsButton->isEnabled()) << "another folder may still be chosen";
+    EXPECT_FALSE(desktop->property("watched").toBool());
+    EXPECT_TRUE(desktop->icon().isNull());
+    // The line of watched folders stands just above the buttons, not below them as a footnote.
+    const QWidget* line = child(shownWindow, "watchedFoldersLine");
+    EXPECT_TRUE(shown(line));
+    EXPECT_LE(line->mapTo(&shownWindow, QPoint(0, line->height())).y(), desktop->mapTo(&shownWindow, QPoint()).y());
+
+    // A new window sees the watched folder from the start.
+    ui::WelcomeWindow& again = open();
+    EXPECT_TRUE(child<QPushButton>(again, "downloadsButton")->property("watched").toBool());
+    coordinator.model().setFolderPicker(nullptr);
+    std::filesystem::remove(dirs);
+}
+
+TEST_F(WelcomeWindowTest, StruckNamesReadOnTheirCardInALightAndADarkPalette)
+{
+    QPalette dark(QColor(0x35, 0x35, 0x35));
+    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        dark.setColor(role, Qt::white);
+    dark.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 128));
+    const QPalette light = QApplication::palette();
+    for (const auto& [name, palette] : { std::pair { "light", light }, std::pair { "dark", dark } }) {
+        SCOPED_TRACE(name);
+        QApplication::setPalette(palette);
+        ui::WelcomeWindow& shownWindow = open();
+        auto* card = child(shownWindow, "examples");
+        // The card as drawn in the window, in its inset where no text is.
+        const QColor ground
+            = shownWindow.grab().toImage().pixelColor(card->mapTo(&shownWindow, QPoint(card->width() / 2, 4)));
+        EXPECT_NE(ground, palette.color(QPalette::Window)) << "the card is tinted";
+        for (const QLabel* label : shownWindow.findChildren<QLabel*>(QStringLiteral("exampleBefore"))) {
+            // As painted: a colour with alpha is blended into the card.
+            const QColor text = ui::Contrast::over(label->palette().color(QPalette::WindowText), ground);
+            EXPECT_GE(ui::Contrast::ratio(text, ground), ui::Contrast::textMinimum)
+                << text.name().toStdString() << " on " << ground.name().toStdString();
+        }
+    }
+    QApplication::setPalette(light);
 }
 
 TEST_F(WelcomeWindowTest, WatchedFoldersLineListsEveryFolderInTheLocalesListForm)
