@@ -1,11 +1,14 @@
 // A batch over the existing files of one folder: 10,000 small text files with generic names,
 // one in twenty already marked "renamed" by an earlier run, and a few subfolders. It times the
-// synchronous start (listing, natural sort, eligibility and marker reads of every entry) and
-// the analysis of the candidates through the job queue and the confined reading worker, with
-// fallback titles, and prints the analysis rate beside the in-process pipeline's rate over the
-// same candidates in the same run, with the peak memory of this process. It checks that the
-// sorting counted what was generated and that every candidate became an item.
+// start (listing, natural sort, eligibility and marker reads of every entry, off the interface
+// thread) and the analysis of the candidates through the job queue and the confined reading
+// worker, with fallback titles, and prints the analysis rate beside the in-process pipeline's
+// rate over the same candidates in the same run, with the peak memory of this process. It checks
+// that the sorting counted what was generated and that every candidate became an item. Then it
+// opens the batch window (offscreen) over those items and times what a person does there
+// (batch/WindowFigures.h), renaming 2,000 of them.
 
+#include "batch/WindowFigures.h"
 #include "common/InProcessRate.h"
 #include "common/SampleLetters.h"
 #include "files/NamingPipeline.h"
@@ -15,7 +18,7 @@
 #include "platform/FolderBookmark.h"
 #include "store/Store.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QEventLoop>
 
@@ -24,8 +27,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,12 +41,11 @@ namespace {
 using namespace lumaro;
 namespace fs = std::filesystem;
 
-constexpr int fileCount = 10000;
 constexpr int markedEvery = 20;
 constexpr int subfolderCount = 5;
 
 // The candidates, in the order they were written.
-std::vector<fs::path> generate(const fs::path& folder)
+std::vector<fs::path> generate(const fs::path& folder, int fileCount)
 {
     fs::create_directories(folder);
     for (int i = 0; i < subfolderCount; ++i)
@@ -70,10 +74,15 @@ double secondsSince(ContinuousClock::time_point start)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    // bench_batch [files [renamed]]: 10,000 files and 2,000 of them renamed unless given.
+    const int fileCount = argc > 1 ? std::max(markedEvery, std::atoi(argv[1])) : 10000;
+    const auto renamedCount = static_cast<std::size_t>(argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000);
     const fs::path root = fs::temp_directory_path() / ("lumaro-bench-batch-" + std::to_string(::getpid()));
     const fs::path folderPath = root / "Téléchargements";
-    const std::vector<fs::path> candidates = generate(folderPath);
+    const std::vector<fs::path> candidates = generate(folderPath, fileCount);
 
     std::size_t pipelineProposals = 0;
     const double pipelineRate = bench::inProcessFilesPerSecond(candidates, pipelineProposals);
@@ -101,6 +110,9 @@ int main(int argc, char** argv)
 
     const auto start = ContinuousClock::now();
     model.analyseExisting(folder->id());
+    // The listing runs off the interface thread; the batch shows once it is sorted.
+    while (model.listingBatch())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double sortingSeconds = secondsSince(start);
     const std::shared_ptr<Batch> batch = model.batch();
     if (!batch) {
@@ -135,12 +147,22 @@ int main(int argc, char** argv)
         static_cast<long long>(batch->total()), static_cast<long long>(batch->alreadyDone()),
         static_cast<long long>(batch->subfolders()), batch->items().size(),
         static_cast<long long>(batch->noTitle()));
-    model.closeBatch();
-    fs::remove_all(root);
     if (!sorted || !analysed) {
         std::fprintf(
             stderr, "the batch did not sort or analyse what was generated: the measurement is void\n");
+        fs::remove_all(root);
         return 1;
     }
-    return 0;
+
+    bool windowValid = true;
+    for (const bench::WindowFigure& figure : bench::measureBatchWindow(model, batch, renamedCount)) {
+        std::printf("window  %zu items, %s: %.1f ms, longest stall %.1f ms, %+.1f MiB%s\n",
+            batch->items().size(), figure.operation.c_str(), figure.milliseconds,
+            figure.longestStallMilliseconds, figure.mebibytes,
+            figure.valid ? "" : " (did not do its work: void)");
+        windowValid = windowValid && figure.valid;
+    }
+    model.closeBatch();
+    fs::remove_all(root);
+    return windowValid ? 0 : 1;
 }

@@ -235,9 +235,11 @@ public:
     // The undo of the record with this id; nothing when no record has it.
     void undo(const Uuid& recordID) { journal_.undo(recordID); }
 
-    // Lists and sorts the folder and queues its candidates. Does nothing while a batch is
-    // shown, even a finished one.
+    // Lists and sorts the folder off the main thread, then shows the batch and queues its
+    // candidates. Does nothing while a batch is shown, even a finished one, or listed.
     void analyseExisting(const Uuid& folderID);
+    // A folder is being listed for a batch that is not shown yet.
+    [[nodiscard]] bool listingBatch() const { return batch_.isListing(); }
     // Queues the files left aside as well named (true) or those an earlier pass found no
     // title for (false).
     void analyseAlso(bool wellNamed) { batch_.analyseAlso(wellNamed); }
@@ -246,8 +248,11 @@ public:
     // Stops the batch, ends the folder's access it opened and lets a new analysis start.
     void closeBatch() { batch_.close(); }
     // Commits every selected proposed item, first to last; one failure never stops the others.
+    // It goes file after file, the batch's renaming flag set until the end, so the windows
+    // show each outcome as it comes.
     void applyBatch() { batch_.apply(); }
-    // Takes back the batch's done records, newest first, and proposes every renamed item again.
+    // Takes back the batch's done records, newest first, and proposes every renamed item again,
+    // file after file as applying does.
     void undoBatch() { batch_.undo(); }
 
 signals:

@@ -2,9 +2,9 @@
 // aside and one item per proposal for the user to review and apply. Lives on the main
 // thread and is shared by reference between the coordinator and the batch's queued jobs;
 // it is never saved. Every field that can change has its own change signal, emitted only
-// when a write changes the value, so views redraw on real changes alone. Views of the
-// derived renamedCount() and isAnalysing() redraw on itemsChanged, and on totalChanged and
-// analysedChanged.
+// when a write changes the value, so views redraw on real changes alone. The items say
+// besides which positions changed, so that a list of thousands redraws only those; each
+// operation on them, bulk ones included, emits one change.
 #pragma once
 
 #include "model/BatchItem.h"
@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@ class Batch : public QObject {
     Q_PROPERTY(std::int64_t notLocal READ notLocal WRITE setNotLocal NOTIFY notLocalChanged)
     Q_PROPERTY(std::int64_t subfolders READ subfolders WRITE setSubfolders NOTIFY subfoldersChanged)
     Q_PROPERTY(std::int64_t noTitle READ noTitle WRITE setNoTitle NOTIFY noTitleChanged)
+    Q_PROPERTY(bool renaming READ renaming WRITE setRenaming NOTIFY renamingChanged)
 
 public:
     using Item = BatchItem;
@@ -57,12 +60,35 @@ public:
     void appendItem(Item item);
     // Replaces the item with the same id; false, and nothing changes, when there is none.
     bool setItem(Item item);
+    // Replaces the item at this position; a position past the end changes nothing.
+    void setItemAt(std::size_t index, Item item);
+    void setTitle(std::size_t index, std::string title);
+    void setSelected(std::size_t index, bool selected);
     // The item with this id, or null; valid until the items change.
     [[nodiscard]] const Item* item(const Uuid& id) const;
+    [[nodiscard]] std::optional<std::size_t> indexOf(const Uuid& id) const;
+
+    // The selection rules of the batch window. A proposed item becomes selected exactly when
+    // the threshold is at most its confidence; renamed and failed items keep their flag.
+    void selectAtLeast(double threshold);
+    // Every item cleared, whatever its state.
+    void deselectAll();
+    // Every renamed item proposed again, its title and selection kept, as undoing does.
+    void proposeRenamedAgain();
+
+    // Items both selected and proposed: what renaming would apply.
+    [[nodiscard]] std::int64_t selectedCount() const { return selectedCount_; }
+    // Items in the state renamed.
+    [[nodiscard]] std::int64_t renamedCount() const { return renamedCount_; }
+    // Items in the state proposed, whether selected or not.
+    [[nodiscard]] std::int64_t proposedCount() const { return proposedCount_; }
 
     // When true, a job of this batch taken from the queue is counted without being analysed.
     [[nodiscard]] bool cancelled() const { return cancelled_; }
     void setCancelled(bool value);
+    // While the batch is being applied or undone, file after file.
+    [[nodiscard]] bool renaming() const { return renaming_; }
+    void setRenaming(bool value);
 
     // Eligible files left aside because their names already describe them.
     [[nodiscard]] const std::vector<std::filesystem::path>& wellNamed() const { return wellNamed_; }
@@ -86,16 +112,21 @@ public:
     [[nodiscard]] std::int64_t noTitle() const { return noTitle_; }
     void setNoTitle(std::int64_t value);
 
-    // Items in the state renamed, counted at each call.
-    [[nodiscard]] std::int64_t renamedCount() const;
     // Fewer jobs finished than queued; a batch with nothing queued is analysed.
     [[nodiscard]] bool isAnalysing() const { return analysed_ < total_; }
 
 signals:
     void totalChanged();
     void analysedChanged();
+    // Once for every change of the items, whatever its size.
     void itemsChanged();
+    // With itemsChanged, which positions: appended at the end, changed in place (some
+    // within the range may be unchanged), or the whole list replaced.
+    void itemsAppended(qsizetype first, qsizetype last);
+    void itemsUpdated(qsizetype first, qsizetype last);
+    void itemsReplaced();
     void cancelledChanged();
+    void renamingChanged();
     void wellNamedChanged();
     void noTitleBeforeChanged();
     void alreadyDoneChanged();
@@ -106,6 +137,12 @@ signals:
 private:
     template <typename T>
     void assign(T& field, T value, void (Batch::*changed)());
+    // Adds (+1) or takes back (-1) what one item counts for.
+    void count(const Item& item, int sign);
+    void recount();
+    // Applies the edit, which says whether it changed the item, to every item, and reports
+    // the range of those it changed, if any.
+    template <class Edit> void editEach(Edit edit);
 
     const Uuid id_;
     const std::string folderName_;
@@ -114,7 +151,13 @@ private:
     std::int64_t total_ = 0;
     std::int64_t analysed_ = 0;
     std::vector<Item> items_;
+    // Each item's position, by its proposal's id.
+    std::map<Uuid, std::size_t> positions_;
+    std::int64_t selectedCount_ = 0;
+    std::int64_t renamedCount_ = 0;
+    std::int64_t proposedCount_ = 0;
     bool cancelled_ = false;
+    bool renaming_ = false;
     std::vector<std::filesystem::path> wellNamed_;
     std::vector<std::filesystem::path> noTitleBefore_;
     std::int64_t alreadyDone_ = 0;

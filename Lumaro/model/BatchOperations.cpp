@@ -1,5 +1,5 @@
-// The analysis of the files already in a watched folder: the listing sorted at once, then one
-// job per candidate on the coordinator's queue, each giving an item, a "skipped" marker or a
+// The analysis of the files already in a watched folder: the listing sorted off the main
+// thread, then one job per candidate on the coordinator's queue, each giving an item, a "skipped" marker or a
 // count. A batch job has none of the new-file road's pause, folder or stability checks.
 #include "model/BatchOperations.h"
 
@@ -7,8 +7,11 @@
 #include "files/FileNameParts.h"
 #include "files/ProcessedMarker.h"
 #include "model/BatchListing.h"
+#include "model/OffMainThread.h"
 #include "platform/FolderBookmark.h"
 #include "text/Localization.h"
+
+#include <QPointer>
 
 #include <chrono>
 #include <exception>
@@ -41,7 +44,7 @@ BatchOperations::BatchOperations(Parts parts)
 void BatchOperations::analyseExisting(WatchedFolder& folder)
 {
     // A batch, running or finished, stays until it is closed.
-    if (get())
+    if (get() || listingFolder_)
         return;
     const std::optional<std::filesystem::path> url = parts_.access.resolveBookmark(folder);
     if (!url) {
@@ -51,8 +54,33 @@ void BatchOperations::analyseExisting(WatchedFolder& folder)
     }
     // A refused access does not stop the analysis; closing the batch then ends nothing.
     const bool access = FolderBookmark::startAccessing(*url);
-    auto batch = std::make_shared<Batch>(folder.displayName(), *url, access);
-    BatchListing listing = BatchListing::of(*url, parts_.settings.genericOnly());
+    listingFolder_ = true;
+    listing_.emplace(
+        list(std::make_shared<Batch>(folder.displayName(), *url, access), parts_.settings.genericOnly()));
+}
+
+QCoro::Task<> BatchOperations::list(std::shared_ptr<Batch> batch, bool genericOnly)
+{
+    const QPointer<BatchOperations> self(this);
+    // A folder of thousands of entries takes a while to list, sort and test.
+    auto read = [folder = batch->url(), genericOnly] { return BatchListing::of(folder, genericOnly); };
+    BatchListing listing;
+    try {
+        QCoro::Task<BatchListing> listed = offMainThread(std::move(read));
+        listing = co_await std::move(listed);
+    } catch (const std::exception& error) {
+        // As a folder that cannot be listed: an empty batch.
+        if (self)
+            parts_.logger.analysisFailed(batch->url().string(), error.what());
+    }
+    if (!self)
+        co_return;
+    listingFolder_ = false;
+    show(batch, std::move(listing));
+}
+
+void BatchOperations::show(const std::shared_ptr<Batch>& batch, BatchListing listing)
+{
     batch->setSubfolders(listing.subfolders);
     batch->setAlreadyDone(listing.alreadyDone);
     batch->setNotLocal(listing.notLocal);
@@ -89,7 +117,7 @@ void BatchOperations::analyseAlso(bool wellNamed)
 QCoro::Task<> BatchOperations::process(
     std::filesystem::path url, std::shared_ptr<Batch> batch, bool retry, std::stop_token stop)
 {
-    const LifeGuard::Watch alive = life_.watch();
+    const QPointer<BatchOperations> self(this);
     if (batch->cancelled() || !toBeAnalysed(url, retry)) {
         countAnalysed(*batch);
         co_return;
@@ -106,7 +134,7 @@ QCoro::Task<> BatchOperations::process(
 
     QCoro::Task<FileReading::Reading> reading = parts_.reading.read(url, stop);
     const FileReading::Reading read = co_await std::move(reading);
-    if (!alive || stop.stop_requested())
+    if (!self || stop.stop_requested())
         co_return;
     const std::optional<PipelineOutcome>& outcome = read.outcome;
     // Not tested for cancellation again: a job already reading when the batch was stopped

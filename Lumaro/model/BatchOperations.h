@@ -1,18 +1,19 @@
-// The batch of a folder's existing files: one at a time. The folder is listed and sorted at
-// once, its candidates are read one job at a time through the same queue as new files, and
-// nothing is renamed before the user applies the items, which commits them with the batch's
-// id in their records so that the whole batch can be taken back.
+// The batch of a folder's existing files: one at a time. The folder is listed and sorted off
+// the main thread, its candidates are read one job at a time through the same queue as new
+// files, and nothing is renamed before the user applies the items, which commits them with the
+// batch's id in their records so that the whole batch can be taken back. Applying and taking
+// back go file after file with a turn of the event loop between two, so the windows follow.
 #pragma once
 
 #include "files/FileIdentity.h"
 #include "model/AppLogger.h"
 #include "model/AppSettings.h"
 #include "model/Batch.h"
+#include "model/BatchListing.h"
 #include "model/FileReading.h"
 #include "model/FolderAccess.h"
 #include "model/Job.h"
 #include "model/LastError.h"
-#include "model/LifeGuard.h"
 #include "model/ObservedValue.h"
 #include "model/RenameJournal.h"
 #include "model/StoreAccess.h"
@@ -50,9 +51,13 @@ public:
 
     explicit BatchOperations(Parts parts);
 
-    // Lists and sorts the folder and queues its candidates. Does nothing while a batch is shown,
-    // even a finished one; a bookmark that no longer resolves only sets lastError.
+    // Lists and sorts the folder off the main thread, then shows the batch with every count
+    // complete and queues its candidates. Does nothing while a batch is shown, even a finished
+    // one, or while a folder is being listed for one; a bookmark that no longer resolves only
+    // sets lastError.
     void analyseExisting(WatchedFolder& folder);
+    // A folder is being listed for a batch that is not shown yet.
+    [[nodiscard]] bool isListing() const { return listingFolder_; }
     // Queues these files for the batch, in order, and revives a stopped batch.
     void enqueue(const std::vector<std::filesystem::path>& urls, const std::shared_ptr<Batch>& batch, bool retry);
     // Queues the files left aside as well named (true) or, read again despite their marker,
@@ -70,14 +75,28 @@ public:
     // title cleans to nothing.
     [[nodiscard]] std::optional<std::string> previewName(const Batch::Item& item) const;
     // Commits every selected proposed item, first to last, with the batch's id in its record;
-    // one failure never stops the others.
+    // one failure never stops the others. Closing the batch stops it before the next file.
+    // Nothing while the batch is being applied or undone.
     void apply();
     // Takes back the batch's done records, newest first, and proposes every renamed item again.
+    // Nothing while the batch is being applied or undone.
     void undo();
 
 private:
+    QCoro::Task<> list(std::shared_ptr<Batch> batch, bool genericOnly);
+    void show(const std::shared_ptr<Batch>& batch, BatchListing listing);
+    QCoro::Task<> applyEach(std::shared_ptr<Batch> batch);
+    QCoro::Task<> undoEach(std::shared_ptr<Batch> batch);
+    // Applying or undoing the batch, item after item.
+    void run(
+        const std::shared_ptr<Batch>& batch, QCoro::Task<> (BatchOperations::*each)(std::shared_ptr<Batch>));
+
     Parts parts_;
-    LifeGuard life_;
+    // The listing of a folder for a batch not shown yet.
+    std::optional<QCoro::Task<>> listing_;
+    bool listingFolder_ = false;
+    // The last application or undo of a batch.
+    std::optional<QCoro::Task<>> renaming_;
 };
 
 } // namespace lumaro

@@ -1,11 +1,19 @@
 // Applying a batch and taking it back: the name an item would get, the commits of the selected
 // items with the batch's id in their records, and the undo of those records, newest first.
-// None of it waits, so no batch job adds an item in the middle of a run.
+// Between two files the event loop turns, so the window shows each item's outcome as it
+// comes; an item is read at its turn, and items that arrive meanwhile wait for the next run.
 #include "model/BatchOperations.h"
 
 #include "files/FileNameParts.h"
 #include "store/StoreError.h"
 #include "text/Localization.h"
+
+#include <QPointer>
+
+#include <qcorotimer.h>
+
+#include <chrono>
+#include <utility>
 
 namespace lumaro {
 namespace {
@@ -16,6 +24,13 @@ std::optional<std::string> baseNameOf(const BatchItem& item, const NamingPipelin
     if (item.title == item.proposal.title)
         return item.proposal.baseName;
     return pipeline.baseName(item.title, item.proposal);
+}
+
+// One turn of the event loop, so the windows draw what the last file changed.
+QCoro::Task<> nextTurn()
+{
+    QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(turn);
 }
 
 } // namespace
@@ -30,23 +45,46 @@ std::optional<std::string> BatchOperations::previewName(const Batch::Item& item)
     return item.proposal.policy.fileName(*baseName, FileNameParts::extension(item.proposal.url));
 }
 
-void BatchOperations::apply()
+void BatchOperations::run(
+    const std::shared_ptr<Batch>& batch, QCoro::Task<> (BatchOperations::*each)(std::shared_ptr<Batch>))
 {
-    if (!get())
+    if (!batch || batch->renaming())
         return;
-    const std::shared_ptr<Batch> batch = get();
+    batch->setRenaming(true);
+    renaming_.emplace((this->*each)(batch));
+}
+
+void BatchOperations::apply() { run(get(), &BatchOperations::applyEach); }
+
+void BatchOperations::undo() { run(get(), &BatchOperations::undoEach); }
+
+QCoro::Task<> BatchOperations::applyEach(std::shared_ptr<Batch> batch)
+{
+    const QPointer<BatchOperations> self(this);
     const NamingPipeline pipeline = parts_.reading.makePipeline();
+    // Items that arrive meanwhile wait for the next run.
     const std::size_t count = batch->items().size();
+    bool first = true;
     for (std::size_t position = 0; position < count; ++position) {
-        BatchItem item = batch->items()[position];
         // Renamed and failed items are not applied again.
+        const BatchItem& held = batch->items()[position];
+        if (!held.selected || held.state != BatchItem::State::proposed())
+            continue;
+        if (!std::exchange(first, false)) {
+            co_await nextTurn();
+            // A closed batch is not renamed any further.
+            if (!self || get() != batch)
+                break;
+        }
+        // As the item stands at its turn: the user may have edited it meanwhile.
+        BatchItem item = batch->items()[position];
         if (!item.selected || item.state != BatchItem::State::proposed())
             continue;
         const std::optional<std::string> baseName = baseNameOf(item, pipeline);
         if (!baseName) {
             // Shown in the item only; lastError keeps what it had.
             item.state = BatchItem::State::failed(text::localized("Titre vide."));
-            batch->setItem(std::move(item));
+            batch->setItemAt(position, std::move(item));
             continue;
         }
         const auto outcome = parts_.journal.commitRename(item.proposal, *baseName, false, batch->id());
@@ -61,32 +99,37 @@ void BatchOperations::apply()
             item.state = BatchItem::State::failed(parts_.lastError.get().value_or(std::string()));
             break;
         }
-        batch->setItem(std::move(item));
+        batch->setItemAt(position, std::move(item));
     }
+    batch->setRenaming(false);
 }
 
-void BatchOperations::undo()
+QCoro::Task<> BatchOperations::undoEach(std::shared_ptr<Batch> batch)
 {
-    if (!get())
-        return;
-    const std::shared_ptr<Batch> batch = get();
+    const QPointer<BatchOperations> self(this);
     std::vector<std::shared_ptr<RenameRecord>> records;
     try {
         records = parts_.store.context().fetchRecordsInBatch(batch->id());
-    } catch (const StoreError&) {
+    } catch (const StoreError& error) {
         // Nothing to take back that can be found; the items are proposed again all the same.
+        parts_.logger.storeReadFailed("lot", error.description());
     }
-    // Newest first; a refused undo reports itself and the others go on.
+    // Newest first; a refused undo reports itself and the others go on, also after the batch
+    // was closed, so that none of it stays half taken back.
+    bool first = true;
     for (const auto& record : records) {
+        if (record->status() != RenameRecord::Status::done)
+            continue;
+        if (!std::exchange(first, false)) {
+            co_await nextTurn();
+            if (!self)
+                co_return;
+        }
         if (record->status() == RenameRecord::Status::done)
             parts_.journal.undo(*record);
     }
-    std::vector<BatchItem> items = batch->items();
-    for (auto& item : items) {
-        if (item.state.stateCase() == BatchItem::State::Case::renamed)
-            item.state = BatchItem::State::proposed();
-    }
-    batch->setItems(std::move(items));
+    batch->proposeRenamedAgain();
+    batch->setRenaming(false);
 }
 
 } // namespace lumaro

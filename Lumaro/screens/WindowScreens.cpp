@@ -2,11 +2,13 @@
 
 #include "model/Batch.h"
 #include "store/RenameRecord.h"
+#include "ui/BatchItemView.h"
 #include "ui/WelcomeWindow.h"
 
+#include <QApplication>
+#include <QHoverEvent>
 #include <QLayout>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -144,12 +146,49 @@ std::vector<WindowScreen> windowScreens()
             [](ScreenModel& model, const auto& folder) { model.seedBatch(reviewed(folder)); },
             [](QWidget& window) {
                 // The last rows: the emptied title, the renamed and the failed items.
-                if (auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("itemsScroll"))) {
+                if (auto* list = window.findChild<ui::BatchItemView*>(QStringLiteral("itemsScroll"))) {
                     window.layout()->activate();
-                    scroll->widget()->adjustSize();
-                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                    list->scrollToBottom();
                 }
             } },
+        // The pointer on the first title: its field shows a frame, so it reads as editable.
+        { "batch-window-title-hover", Window::batch, {},
+            [](ScreenModel& model, const auto& folder) { model.seedBatch(reviewed(folder)); },
+            [](QWidget& window) {
+                if (auto* list = window.findChild<ui::BatchItemView*>(QStringLiteral("itemsScroll"))) {
+                    window.layout()->activate();
+                    const QPoint at = list->titleRect(list->model()->index(0, 0)).center();
+                    const QPoint global = list->viewport()->mapToGlobal(at);
+                    QHoverEvent enter(QEvent::HoverEnter, at, global, QPoint(-1, -1));
+                    QApplication::sendEvent(list->viewport(), &enter);
+                    QHoverEvent move(QEvent::HoverMove, at, global, at);
+                    QApplication::sendEvent(list->viewport(), &move);
+                }
+            } },
+        // The first title open for editing, in its field.
+        { "batch-window-title-editing", Window::batch, {},
+            [](ScreenModel& model, const auto& folder) { model.seedBatch(reviewed(folder)); },
+            [](QWidget& window) {
+                if (auto* list = window.findChild<ui::BatchItemView*>(QStringLiteral("itemsScroll"))) {
+                    window.layout()->activate();
+                    list->setCurrentIndex(list->model()->index(1, 0));
+                    list->edit(list->model()->index(1, 0));
+                }
+            } },
+        // Nothing left to propose: the two selection rules are disabled, and only "Annuler ce
+        // lot" and "Fermer" act.
+        { "batch-window-all-renamed", Window::batch, {},
+            [](ScreenModel& model, const auto& folder) {
+                auto made = batch(folder, 2, 2);
+                BatchItem first = item(folder, "Scan_0001.pdf", "Facture EDF mars 2024", 0.73);
+                first.state = BatchItem::State::renamed("2024-03-12 Facture EDF mars 2024.pdf");
+                made->appendItem(first);
+                BatchItem second = item(folder, "IMG_4821.jpg", "Ticket de caisse boulangerie", 0.6);
+                second.state = BatchItem::State::renamed("2024-03-14 Ticket de caisse boulangerie.jpg");
+                made->appendItem(second);
+                model.seedBatch(made);
+            },
+            noAdjust },
         { "batch-window-one-of-one", Window::batch, {},
             [](ScreenModel& model, const auto& folder) {
                 auto made = batch(folder, 1, 1);

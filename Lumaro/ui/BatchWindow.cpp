@@ -3,7 +3,8 @@
 #include "model/AppModel.h"
 #include "model/Batch.h"
 #include "text/NumberFormats.h"
-#include "ui/BatchItemRow.h"
+#include "ui/BatchItemModel.h"
+#include "ui/BatchItemView.h"
 #include "ui/Icons.h"
 #include "ui/SkippedSummary.h"
 #include "ui/Styles.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -69,6 +69,7 @@ BatchWindow::BatchWindow(AppModel& model, QWidget* parent)
         });
     }
     connect(&model_, &AppModel::batchChanged, this, &BatchWindow::attach);
+    connect(&model_, &AppModel::autoThresholdChanged, this, &BatchWindow::refresh);
     attach();
 }
 
@@ -136,8 +137,8 @@ QWidget* BatchWindow::buildHeader()
     progress_ = new QProgressBar(progressRow_);
     progress_->setObjectName(QStringLiteral("progressBar"));
     progress_->setTextVisible(false);
+    // The interface font, whose figures are all of one width, so the count does not jitter.
     progressText_ = secondaryLine("progressText", FontRole::body, progressRow_);
-    progressText_->setFont(QFont(QStringLiteral("monospace"), Styles::font(FontRole::body).pointSize()));
     stop_ = button("Arrêter", "stopButton", progressRow_);
     connect(stop_, &QPushButton::clicked, this, [this] { model_.stopBatch(); });
     line->addWidget(progress_, 1);
@@ -166,26 +167,12 @@ QWidget* BatchWindow::buildListArea()
     placeholder_->setAlignment(Qt::AlignCenter);
     placeholder_->setWordWrap(true);
     placeholder_->setMinimumHeight(120);
-    scroll_ = new QScrollArea(listPages_);
-    scroll_->setObjectName(QStringLiteral("itemsScroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* rows = new QWidget(scroll_);
-    rows->setObjectName(QStringLiteral("itemsColumn"));
-    rows->setAutoFillBackground(false);
-    scroll_->viewport()->setAutoFillBackground(false);
-    rowsColumn_ = new QVBoxLayout(rows);
-    rowsColumn_->setContentsMargins(8, 0, 8, 0);
-    rowsColumn_->setSpacing(0);
-    rowsColumn_->addStretch(1);
-    scroll_->setWidget(rows);
-    // The list area's fill shows through the list.
-    scroll_->setStyleSheet(
-        QStringLiteral("#itemsScroll, #itemsScroll > QWidget, #itemsColumn { background: transparent; }"));
+    items_ = new BatchItemModel(model_, this);
+    list_ = new BatchItemView(*items_, listPages_);
+    list_->setContentsMargins(0, 0, 0, 0);
+    connect(list_, &BatchItemView::revealRequested, this, &BatchWindow::revealRequested);
     listPages_->addWidget(placeholder_);
-    listPages_->addWidget(scroll_);
+    listPages_->addWidget(list_);
     inside->addWidget(listPages_);
     return area;
 }
@@ -223,13 +210,13 @@ void BatchWindow::attach()
     }
     if (batch_)
         batch_->disconnect(this);
-    clearRows();
     batch_ = model_.batch();
+    // Each of these changes in constant time what it shows; the rows follow by themselves.
     if (Batch* batch = batch_.get()) {
-        for (auto signal :
-            { &Batch::totalChanged, &Batch::analysedChanged, &Batch::itemsChanged, &Batch::cancelledChanged,
-                &Batch::wellNamedChanged, &Batch::noTitleBeforeChanged, &Batch::alreadyDoneChanged,
-                &Batch::notLocalChanged, &Batch::subfoldersChanged, &Batch::noTitleChanged })
+        for (auto signal : { &Batch::totalChanged, &Batch::analysedChanged, &Batch::itemsChanged,
+                 &Batch::cancelledChanged, &Batch::renamingChanged, &Batch::wellNamedChanged,
+                 &Batch::noTitleBeforeChanged, &Batch::alreadyDoneChanged, &Batch::notLocalChanged,
+                 &Batch::subfoldersChanged, &Batch::noTitleChanged })
             connect(batch, signal, this, &BatchWindow::refresh);
     }
     refresh();
@@ -252,14 +239,25 @@ void BatchWindow::refresh()
 void BatchWindow::showBatch(const Batch& batch)
 {
     showHeader(batch);
-    showRows(batch);
+    showList(batch);
     summary_->display(batch);
+    showFooter(batch);
+}
+
+void BatchWindow::showFooter(const Batch& batch)
+{
     checkAbove_->setText(localizedArg(
         "Cocher ≥ %1", QString::fromStdString(text::formatPercent(model_.autoThreshold()))));
+    // The selection rules change proposed items only.
+    const bool anyProposed = batch.proposedCount() > 0;
+    checkAbove_->setEnabled(anyProposed);
+    uncheckAll_->setEnabled(anyProposed);
     undoBatch_->setVisible(batch.renamedCount() >= 1);
-    const std::int64_t selected = selectedCount(batch);
+    // One run at a time: the window shows its outcomes as they come.
+    undoBatch_->setEnabled(!batch.renaming());
+    const std::int64_t selected = batch.selectedCount();
     apply_->setText(localizedCount("Renommer (%lld)", "Renommer (%lld)", selected));
-    apply_->setEnabled(selected > 0);
+    apply_->setEnabled(selected > 0 && !batch.renaming());
 }
 
 void BatchWindow::showHeader(const Batch& batch)
@@ -282,100 +280,28 @@ void BatchWindow::showHeader(const Batch& batch)
                 localizedCount("%lld fichier analysé", "%lld fichiers analysés", batch.total())));
 }
 
-void BatchWindow::showRows(const Batch& batch)
+void BatchWindow::showList(const Batch& batch)
 {
-    const auto& items = batch.items();
-    if (items.empty()) {
-        clearRows();
-        placeholder_->setText(batch.isAnalysing()
-                ? localized("Analyse en cours…")
-                : localized(
-                    "Aucun fichier à renommer : les noms sont déjà parlants ou ont déjà été traités."));
-        listPages_->setCurrentWidget(placeholder_);
+    if (!batch.items().empty()) {
+        listPages_->setCurrentWidget(list_);
         return;
     }
-    listPages_->setCurrentWidget(scroll_);
-    // Rows already shown keep their widgets (and a title being typed its cursor); items only
-    // ever arrive at the end, and any other change of the order builds the rows again.
-    const bool prefix = rows_.size() <= items.size()
-        && std::equal(rows_.begin(), rows_.end(), items.begin(),
-            [](const BatchItemRow* row, const BatchItem& item) { return row->itemID() == item.id(); });
-    if (!prefix)
-        clearRows();
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        if (index < rows_.size()) {
-            rows_[index]->display(items[index]);
-            continue;
-        }
-        auto* row = new BatchItemRow(model_, *batch_, items[index], rowsColumn_->parentWidget());
-        connect(row, &BatchItemRow::revealRequested, this, &BatchWindow::revealRequested);
-        auto* divider = new QFrame(rowsColumn_->parentWidget());
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
-        divider->setStyleSheet(
-            QStringLiteral("color: %1;")
-                .arg(Styles::colour(ColourRole::quaternary, palette()).name(QColor::HexArgb)));
-        row->setProperty("divider", QVariant::fromValue<QObject*>(divider));
-        // Before the closing stretch.
-        rowsColumn_->insertWidget(rowsColumn_->count() - 1, row);
-        rowsColumn_->insertWidget(rowsColumn_->count() - 1, divider);
-        rows_.push_back(row);
-    }
-}
-
-void BatchWindow::clearRows()
-{
-    // Later, as the change may come from a signal of one of these rows.
-    for (BatchItemRow* row : rows_) {
-        for (QWidget* widget : { static_cast<QWidget*>(row),
-                 qobject_cast<QWidget*>(row->property("divider").value<QObject*>()) }) {
-            widget->hide();
-            rowsColumn_->removeWidget(widget);
-            widget->deleteLater();
-        }
-    }
-    rows_.clear();
-}
-
-BatchItemRow* BatchWindow::row(const Uuid& itemID) const
-{
-    const auto found = std::find_if(
-        rows_.begin(), rows_.end(), [&](const BatchItemRow* row) { return row->itemID() == itemID; });
-    return found == rows_.end() ? nullptr : *found;
-}
-
-std::int64_t BatchWindow::selectedCount(const Batch& batch)
-{
-    return std::count_if(batch.items().begin(), batch.items().end(), [](const BatchItem& item) {
-        return item.selected && item.state.stateCase() == BatchItem::State::Case::proposed;
-    });
+    placeholder_->setText(batch.isAnalysing()
+            ? localized("Analyse en cours…")
+            : localized("Aucun fichier à renommer : les noms sont déjà parlants ou ont déjà été traités."));
+    listPages_->setCurrentWidget(placeholder_);
 }
 
 void BatchWindow::checkAboveThreshold()
 {
-    if (!batch_)
-        return;
-    const std::shared_ptr<Batch> batch = batch_;
-    const double threshold = model_.autoThreshold();
-    for (std::size_t index = 0; index < batch->items().size(); ++index) {
-        BatchItem item = batch->items()[index];
-        if (item.state.stateCase() != BatchItem::State::Case::proposed)
-            continue;
-        item.selected = threshold <= item.proposal.confidence;
-        batch->setItem(std::move(item));
-    }
+    if (batch_)
+        batch_->selectAtLeast(model_.autoThreshold());
 }
 
 void BatchWindow::uncheckAll()
 {
-    if (!batch_)
-        return;
-    const std::shared_ptr<Batch> batch = batch_;
-    for (std::size_t index = 0; index < batch->items().size(); ++index) {
-        BatchItem item = batch->items()[index];
-        item.selected = false;
-        batch->setItem(std::move(item));
-    }
+    if (batch_)
+        batch_->deselectAll();
 }
 
 void BatchWindow::apply() { model_.applyBatch(); }

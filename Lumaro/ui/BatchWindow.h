@@ -3,33 +3,31 @@
 // a checkbox, the name at analysis, an editable title and the name it would give; below,
 // why files were left aside; and the bulk actions: select by confidence, clear, rename the
 // selection (also with Return), undo this batch, close. Without a batch it shows an empty
-// panel. It follows the batch live and calls the coordinator for everything else.
+// panel. It follows the batch live and calls the coordinator for everything else. The rows
+// are a list view over the batch, so a batch of thousands costs what is on screen.
 #pragma once
 
 #include <QWidget>
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QScrollArea;
 class QStackedLayout;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace lumaro {
 class AppModel;
 class Batch;
-class Uuid;
 }
 
 namespace lumaro::ui {
 
-class BatchItemRow;
+class BatchItemModel;
+class BatchItemView;
 class SkippedSummary;
 
 class BatchWindow : public QWidget {
@@ -39,11 +37,11 @@ public:
     explicit BatchWindow(AppModel& model, QWidget* parent = nullptr);
     ~BatchWindow() override;
 
-    // Draws everything again from the coordinator's batch.
+    // Draws everything but the rows again from the coordinator's batch; the rows follow the
+    // batch by themselves.
     void refresh();
-    [[nodiscard]] BatchItemRow* row(const Uuid& itemID) const;
-    // The number of items both selected and proposed, which the rename button shows.
-    [[nodiscard]] static std::int64_t selectedCount(const Batch& batch);
+    [[nodiscard]] BatchItemModel& items() const { return *items_; }
+    [[nodiscard]] BatchItemView& itemsView() const { return *list_; }
 
     // A proposed item becomes selected exactly when the threshold is at most its confidence;
     // renamed and failed items keep their flag.
@@ -63,8 +61,8 @@ private:
     void attach();
     void showBatch(const Batch& batch);
     void showHeader(const Batch& batch);
-    void showRows(const Batch& batch);
-    void clearRows();
+    void showList(const Batch& batch);
+    void showFooter(const Batch& batch);
     void closeBatch();
     void apply();
 
@@ -81,9 +79,8 @@ private:
     QLabel* countLine_ = nullptr;
     QStackedWidget* listPages_ = nullptr;
     QLabel* placeholder_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
-    QVBoxLayout* rowsColumn_ = nullptr;
-    std::vector<BatchItemRow*> rows_;
+    BatchItemModel* items_ = nullptr;
+    BatchItemView* list_ = nullptr;
     SkippedSummary* summary_ = nullptr;
     QPushButton* checkAbove_ = nullptr;
     QPushButton* uncheckAll_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/Icons.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <array>
 
@@ -78,11 +79,23 @@ QIcon icon(Symbol symbol) { return QIcon::fromTheme(themeName(symbol), QIcon(res
 
 QPixmap tinted(Symbol symbol, const QColor& colour, int size, qreal devicePixelRatio)
 {
-    QPixmap pixmap = icon(symbol).pixmap(QSize(size, size), devicePixelRatio);
+    // Rendering an SVG costs far more than drawing a pixmap, and the rows of a list ask for the
+    // same few symbols at every repaint: each is rendered once per size, colour and density.
+    const QString key = QStringLiteral("lumaro-symbol-%1-%2-%3-%4")
+                            .arg(static_cast<int>(symbol))
+                            .arg(colour.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(size)
+                            .arg(devicePixelRatio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = icon(symbol).pixmap(QSize(size, size), devicePixelRatio);
     // The shape keeps its alpha and takes the role's colour, as a symbol would.
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(pixmap.rect(), colour);
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

@@ -160,6 +160,21 @@ TEST(BatchAnalysis, OneBatchAtATimeUntilItIsClosed)
     EXPECT_EQ(second->items().size(), 4U);
 }
 
+TEST(BatchAnalysis, ARequestWhileTheFolderIsListedStartsNothingMore)
+{
+    BatchRoad road;
+    road.writeScans(4);
+    // Both before the listing comes back from its thread.
+    road.model().analyseExisting(road.folder()->id());
+    road.model().analyseExisting(road.folder()->id());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !road.model().listingBatch(); }, 120000));
+    const auto batch = road.model().batch();
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->total(), 4) << "the folder was queued twice";
+    ASSERT_TRUE(road.waitUntilAnalysed(batch));
+    EXPECT_EQ(batch->items().size(), 4U);
+}
+
 TEST(BatchAnalysis, AFolderWhoseBookmarkNoLongerResolvesGivesNoBatch)
 {
     BatchRoad road;

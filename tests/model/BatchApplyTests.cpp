@@ -2,6 +2,8 @@
 
 #include "store/RenameRecord.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +40,21 @@ std::shared_ptr<Batch> analysedBatch(BatchRoad& road, int files)
     return batch;
 }
 
+// Applies or undoes the batch and runs the event loop until every file has been through.
+void applyAll(BatchRoad& road)
+{
+    road.model().applyBatch();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !road.model().batch() || !road.model().batch()->renaming(); }, 60000));
+}
+
+void undoAll(BatchRoad& road)
+{
+    road.model().undoBatch();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !road.model().batch() || !road.model().batch()->renaming(); }, 60000));
+}
+
 void edit(Batch& batch, std::size_t position, std::string title, bool selected = true)
 {
     BatchItem item = batch.items().at(position);
@@ -66,7 +83,7 @@ TEST(BatchApply, EachSelectedItemGetsTheOutcomeOfItsCommit)
     EXPECT_EQ(previews[1], "Contrat de location.txt");
     EXPECT_EQ(previews[2], std::nullopt);
 
-    road.model().applyBatch();
+    applyAll(road);
     const auto& items = batch->items();
     ASSERT_EQ(items.size(), 6U);
     ASSERT_TRUE(road.model().lastError());
@@ -113,7 +130,7 @@ TEST(BatchApply, EachSelectedItemGetsTheOutcomeOfItsCommit)
     EXPECT_EQ(batch->renamedCount(), 3);
 
     // Applying again touches none of the items already applied.
-    road.model().applyBatch();
+    applyAll(road);
     EXPECT_EQ(batch->items(), items);
     EXPECT_EQ(road.coordinator().context().fetchRecords().size(), 3U);
 }
@@ -126,7 +143,7 @@ TEST(BatchApply, UndoTakesBackNewestFirstAndProposesEveryRenamedItemAgain)
     const std::vector<std::string> titles { "Alpha", "Beta", "Gamma" };
     for (std::size_t position = 0; position < titles.size(); ++position)
         edit(*batch, position, titles[position]);
-    road.model().applyBatch();
+    applyAll(road);
     std::vector<std::string> applied;
     for (const auto& item : batch->items()) {
         ASSERT_EQ(item.state.stateCase(), ItemState::Case::renamed);
@@ -145,7 +162,7 @@ TEST(BatchApply, UndoTakesBackNewestFirstAndProposesEveryRenamedItemAgain)
                 undone.push_back(record->originalName());
         });
     }
-    road.model().undoBatch();
+    undoAll(road);
 
     EXPECT_EQ(undone, (std::vector<std::string> { "scan0003.txt", "scan0001.txt" }));
     for (const auto& record : records) {
@@ -170,13 +187,37 @@ TEST(BatchApply, UndoTakesBackNewestFirstAndProposesEveryRenamedItemAgain)
     // Another file took the moved one's first name: applying again leaves it alone.
     const std::string stranger = "un autre fichier\n";
     std::ofstream(road.path("scan0002.txt"), std::ios::binary) << stranger;
-    road.model().applyBatch();
+    applyAll(road);
     EXPECT_EQ(batch->items()[0].state, ItemState::renamed(applied[0]));
     EXPECT_EQ(batch->items()[1].state.stateCase(), ItemState::Case::failed);
     EXPECT_EQ(batch->items()[2].state, ItemState::renamed(applied[2]));
     EXPECT_EQ(contentOf(road.path("scan0002.txt")), stranger);
     EXPECT_TRUE(fs::exists(road.path("Rangé") / applied[1]));
     EXPECT_FALSE(ProcessedMarker::isMarked(road.path("scan0002.txt")));
+}
+
+TEST(BatchApply, FileAfterFileUntilTheBatchIsClosed)
+{
+    BatchRoad road;
+    const auto batch = analysedBatch(road, 3);
+    ASSERT_TRUE(batch);
+    road.model().applyBatch();
+    // The first file is renamed before the event loop turns; the others wait for their turn.
+    ASSERT_TRUE(batch->renaming());
+    EXPECT_EQ(batch->items()[0].state.stateCase(), ItemState::Case::renamed);
+    // One run at a time: the second request changes nothing.
+    road.model().applyBatch();
+    // Arrived meanwhile: it waits for the next run.
+    Proposal another = batch->items()[2].proposal;
+    another.id = Uuid::random();
+    batch->appendItem(BatchItem::make(std::move(another), 0.0));
+    road.model().closeBatch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !batch->renaming(); }, 60000));
+    EXPECT_EQ(batch->renamedCount(), 1) << "a closed batch was renamed further";
+    EXPECT_EQ(batch->items()[2].state, ItemState::proposed());
+    EXPECT_EQ(batch->items()[3].state, ItemState::proposed());
+    EXPECT_TRUE(fs::exists(batch->items()[2].proposal.url));
+    EXPECT_EQ(road.coordinator().context().fetchRecordsInBatch(batch->id()).size(), 1U);
 }
 
 TEST(BatchApply, WithoutABatchNothingHappens)

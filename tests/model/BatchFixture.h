@@ -47,10 +47,12 @@ public:
         return files;
     }
 
-    // Starts the analysis of the folder and gives the batch shown, null when none is.
+    // Starts the analysis of the folder, waits for its listing and gives the batch shown, null
+    // when none is.
     std::shared_ptr<Batch> analyse()
     {
         model().analyseExisting(folder_->id());
+        static_cast<void>(QTest::qWaitFor([&] { return !model().listingBatch(); }, 120000));
         return model().batch();
     }
     // Runs the event loop until the batch has counted every job queued for it.

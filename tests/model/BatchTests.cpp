@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace lumaro {
 namespace {
@@ -198,6 +200,127 @@ TEST(Batch, ItemsAreFoundAndReplacedByTheirProposalsId)
     EXPECT_EQ(batch.item(stranger.id()), nullptr);
     EXPECT_EQ(batch.items().size(), 2U);
     EXPECT_TRUE(log.take().empty());
+}
+
+TEST(Batch, SelectionRulesAreOneChangeOverTheRowsTheyChanged)
+{
+    // Confidences and flags: 0.6 clear, 0.59 ticked, 0.9 ticked, a renamed 0.95 clear, 0.3 clear.
+    const auto make = [] {
+        std::vector<Item> items;
+        for (const auto& [confidence, selected] : std::vector<std::pair<double, bool>> {
+                 { 0.6, false }, { 0.59, true }, { 0.9, true }, { 0.95, false }, { 0.3, false } }) {
+            auto item = Item::make(proposal("Titre", confidence), 0.6);
+            item.selected = selected;
+            items.push_back(item);
+        }
+        items[3].state = State::renamed("Titre.pdf");
+        return items;
+    };
+    struct Case {
+        const char* label;
+        std::function<void(Batch&)> rule;
+        std::vector<bool> selected;
+        // The first and last rows the change names; none when nothing changed.
+        std::optional<std::pair<qsizetype, qsizetype>> range;
+    };
+    const Case cases[] = {
+        { "select at least 0.6", [](Batch& b) { b.selectAtLeast(0.6); }, { true, false, true, false, false },
+            std::pair<qsizetype, qsizetype> { 0, 1 } },
+        { "select at least 0.3: the renamed item keeps its flag", [](Batch& b) { b.selectAtLeast(0.3); },
+            { true, true, true, false, true }, std::pair<qsizetype, qsizetype> { 0, 4 } },
+        { "select at least 0.95", [](Batch& b) { b.selectAtLeast(0.95); },
+            { false, false, false, false, false }, std::pair<qsizetype, qsizetype> { 1, 2 } },
+        { "deselect all", [](Batch& b) { b.deselectAll(); }, { false, false, false, false, false },
+            std::pair<qsizetype, qsizetype> { 1, 2 } },
+        { "deselect all when nothing is ticked", [](Batch& b) { b.deselectAll(); },
+            { false, false, false, false, false }, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Batch batch("Bureau", "/home/léa/Bureau", true);
+        batch.setItems(make());
+        if (!c.range)
+            batch.deselectAll();
+        QSignalSpy changed(&batch, &Batch::itemsChanged);
+        QSignalSpy updated(&batch, &Batch::itemsUpdated);
+        c.rule(batch);
+        std::vector<bool> selected;
+        for (const auto& item : batch.items())
+            selected.push_back(item.selected);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(changed.count(), c.range ? 1 : 0);
+        ASSERT_EQ(updated.count(), c.range ? 1 : 0);
+        if (c.range) {
+            EXPECT_EQ(updated.front().at(0).value<qsizetype>(), c.range->first);
+            EXPECT_EQ(updated.front().at(1).value<qsizetype>(), c.range->second);
+        }
+        const auto ticked = std::count_if(batch.items().begin(), batch.items().end(),
+            [](const Item& item) { return item.selected && item.state == State::proposed(); });
+        EXPECT_EQ(batch.selectedCount(), ticked);
+    }
+}
+
+TEST(Batch, CountsFollowEveryWayTheItemsChange)
+{
+    Batch batch("Bureau", "/home/léa/Bureau", true);
+    const auto counts = [&] {
+        return std::vector<std::int64_t> { batch.selectedCount(), batch.renamedCount(),
+            batch.proposedCount() };
+    };
+    // Selected and proposed, renamed, proposed.
+    EXPECT_EQ(counts(), (std::vector<std::int64_t> { 0, 0, 0 }));
+    batch.setItems(
+        { itemIn(State::proposed()), itemIn(State::failed("Refusé")), itemIn(State::renamed("a.pdf")) });
+    EXPECT_EQ(counts(), (std::vector<std::int64_t> { 1, 1, 1 }));
+    batch.appendItem(itemIn(State::proposed()));
+    EXPECT_EQ(counts(), (std::vector<std::int64_t> { 2, 1, 2 }));
+    batch.setSelected(0, false);
+    EXPECT_EQ(counts(), (std::vector<std::int64_t> { 1, 1, 2 }));
+    auto renamed = batch.items()[3];
+    renamed.state = State::renamed("b.pdf");
+    batch.setItemAt(3, renamed);
+    EXPECT_EQ(counts(), (std::vector<std::int64_t> { 0, 2, 1 }));
+    // The batch undo: every renamed item proposed again, its flag kept.
+    batch.proposeRenamedAgain();
+    EXPECT_EQ(counts(), (std::vector<std::int64_t> { 2, 0, 3 }));
+    EXPECT_EQ(batch.items()[1].state, State::failed("Refusé"));
+    batch.deselectAll();
+    EXPECT_EQ(counts(), (std::vector<std::int64_t> { 0, 0, 3 }));
+}
+
+TEST(Batch, AWriteByPositionNamesThatPosition)
+{
+    Batch batch("Bureau", "/home/léa/Bureau", true);
+    batch.setItems({ itemIn(State::proposed()), itemIn(State::proposed()), itemIn(State::proposed()) });
+    QSignalSpy changed(&batch, &Batch::itemsChanged);
+    QSignalSpy updated(&batch, &Batch::itemsUpdated);
+    QSignalSpy appended(&batch, &Batch::itemsAppended);
+    QSignalSpy replaced(&batch, &Batch::itemsReplaced);
+
+    batch.setTitle(1, "Quittance de loyer");
+    EXPECT_EQ(batch.items()[1].title, "Quittance de loyer");
+    ASSERT_EQ(updated.count(), 1);
+    EXPECT_EQ(updated.front().at(0).value<qsizetype>(), 1);
+    EXPECT_EQ(updated.front().at(1).value<qsizetype>(), 1);
+    // An equal write and a position past the end change nothing.
+    batch.setTitle(1, "Quittance de loyer");
+    batch.setSelected(7, false);
+    EXPECT_EQ(updated.count(), 1);
+
+    const auto added = itemIn(State::proposed());
+    batch.appendItem(added);
+    ASSERT_EQ(appended.count(), 1);
+    EXPECT_EQ(appended.front().at(0).value<qsizetype>(), 3);
+    EXPECT_EQ(appended.front().at(1).value<qsizetype>(), 3);
+    EXPECT_EQ(batch.indexOf(added.id()), 3U);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(replaced.count(), 0);
+
+    const Uuid gone = batch.items()[0].id();
+    batch.setItems({ added });
+    EXPECT_EQ(replaced.count(), 1);
+    EXPECT_EQ(batch.indexOf(added.id()), 0U);
+    EXPECT_EQ(batch.item(gone), nullptr);
 }
 
 TEST(Batch, AnalysesWhileFewerJobsFinishedThanQueued)

@@ -1,18 +1,19 @@
 // The batch window on a real coordinator and real files: the empty panel, the progress and
 // "Arrêter", the count line, the rows and their editable titles, the two selection rules,
-// renaming (Return included), undoing the batch, the summary of files left aside, closing.
+// renaming (Return included) file after file, undoing the batch, the summary of files left
+// aside, closing. The rows are a list view: tests click and type where a person would, in the
+// view's viewport, and read what each row shows through the list's model.
 #include "ui/WindowFixture.h"
 
 #include "files/FileIdentity.h"
 #include "model/Batch.h"
 #include "text/NumberFormats.h"
-#include "ui/BatchItemRow.h"
+#include "ui/BatchItemModel.h"
+#include "ui/BatchItemView.h"
 #include "ui/BatchWindow.h"
-#include "ui/ElidedLabel.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +61,36 @@ protected:
     }
     [[nodiscard]] QPushButton* button(const char* name) { return child<QPushButton>(*window, name); }
     [[nodiscard]] QString labelText(const char* name) { return child<QLabel>(*window, name)->text(); }
+
+    [[nodiscard]] ui::BatchItemView& list() { return window->itemsView(); }
+    // The row of the item, invalid when the list does not show it.
+    [[nodiscard]] QModelIndex rowOf(const BatchItem& shown)
+    {
+        return window->items().index(window->items().rowOf(shown.id()));
+    }
+    [[nodiscard]] QString shownText(const BatchItem& shown, int role)
+    {
+        return rowOf(shown).data(role).toString();
+    }
+    [[nodiscard]] bool checkable(const BatchItem& shown)
+    {
+        return rowOf(shown).flags().testFlag(Qt::ItemIsUserCheckable);
+    }
+    void clickCheckbox(const BatchItem& shown)
+    {
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, list().checkboxRect(rowOf(shown)).center());
+    }
+    // Clicks the item's title and gives the field it opened in.
+    QLineEdit* openTitle(const BatchItem& shown)
+    {
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, list().titleRect(rowOf(shown)).center());
+        return list().findChild<QLineEdit*>(QStringLiteral("itemTitle"));
+    }
+    // Runs the event loop until applying or undoing the batch has gone through every file.
+    [[nodiscard]] static bool waitUntilRenamed(const Batch& batch)
+    {
+        return QTest::qWaitFor([&] { return !batch.renaming(); }, 60000);
+    }
 
     std::unique_ptr<ui::BatchWindow> window;
 };
@@ -129,34 +160,69 @@ TEST_F(BatchWindowTest, CountLineAgreesWithBothCounts)
 TEST_F(BatchWindowTest, RowsShowTheItemAndEditingWritesTheTitleAndItsName)
 {
     auto batch = startBatch(2, 1);
-    ui::BatchWindow& view = open();
+    open();
     EXPECT_EQ(labelText("listPlaceholder"), QStringLiteral("Analyse en cours…"));
     const BatchItem first = item("Scan_0001.pdf", "Facture EDF", 0.73);
     batch->appendItem(first);
-    ui::BatchItemRow* row = view.row(first.id());
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(child<ui::ElidedLabel>(*row, "itemOriginalName")->text(), QStringLiteral("Scan_0001.pdf"));
-    EXPECT_EQ(child<QLabel>(*row, "itemConfidence")->text().toStdString(), text::formatPercent(0.73));
-    EXPECT_EQ(child<QLabel>(*row, "itemConfidence")->toolTip(),
+    ASSERT_TRUE(rowOf(first).isValid());
+    EXPECT_TRUE(shown(&list()));
+    using Roles = ui::BatchItemModel;
+    EXPECT_EQ(shownText(first, Roles::originalNameRole), QStringLiteral("Scan_0001.pdf"));
+    EXPECT_EQ(shownText(first, Roles::confidenceRole).toStdString(), text::formatPercent(0.73));
+    EXPECT_EQ(shownText(first, Qt::ToolTipRole),
         QStringLiteral("Part du titre retrouvée dans le texte du fichier"));
-    auto* title = child<QLineEdit>(*row, "itemTitle");
-    auto* preview = child<ui::ElidedLabel>(*row, "itemPreview");
-    EXPECT_EQ(title->text(), QStringLiteral("Facture EDF"));
-    EXPECT_EQ(preview->text(), QStringLiteral("2024-03-12 Facture EDF.pdf"));
+    EXPECT_EQ(shownText(first, Roles::titleRole), QStringLiteral("Facture EDF"));
+    EXPECT_EQ(shownText(first, Roles::previewRole), QStringLiteral("2024-03-12 Facture EDF.pdf"));
 
-    title->setFocus();
+    QLineEdit* title = openTitle(first);
+    ASSERT_NE(title, nullptr) << "a click on the title opens it for editing";
+    EXPECT_EQ(title->text(), QStringLiteral("Facture EDF"));
     title->selectAll();
     QTest::keyClicks(title, QStringLiteral("Devis"));
     EXPECT_EQ(batch->item(first.id())->title, "Devis");
-    EXPECT_TRUE(preview->text().contains(QStringLiteral("Devis"))) << preview->text().toStdString();
-    EXPECT_EQ(view.row(first.id()), row) << "the row was built again while typing";
+    EXPECT_TRUE(shownText(first, Roles::previewRole).contains(QStringLiteral("Devis")))
+        << shownText(first, Roles::previewRole).toStdString();
+    EXPECT_EQ(list().findChild<QLineEdit*>(QStringLiteral("itemTitle")), title)
+        << "the field was opened again while typing";
+    EXPECT_EQ(title->text(), QStringLiteral("Devis"));
+    EXPECT_EQ(title->cursorPosition(), 5) << "the cursor moved while typing";
 
     title->selectAll();
     QTest::keyClick(title, Qt::Key_Backspace);
-    EXPECT_EQ(preview->text(), QStringLiteral("Titre vide."));
-    EXPECT_TRUE(preview->property("empty").toBool());
+    EXPECT_TRUE(shownText(first, Roles::previewRole).isEmpty()) << "an empty title gives no name";
     // Still selected: the rename would fail it, and the count says so.
     EXPECT_EQ(button("applyButton")->text(), QStringLiteral("Renommer (1)"));
+}
+
+TEST_F(BatchWindowTest, EachChangeRedrawsOnlyTheRowsItChanged)
+{
+    auto batch = startBatch(3, 3);
+    std::vector<BatchItem> items;
+    for (int index = 0; index < 3; ++index)
+        items.push_back(item("f" + std::to_string(index) + ".pdf", "Titre " + std::to_string(index), 0.7));
+    batch->setItems(items);
+    open();
+    ui::BatchItemModel& shownItems = window->items();
+    QSignalSpy changed(&shownItems, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&shownItems, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&shownItems, &QAbstractItemModel::modelReset);
+
+    QTest::keyClicks(openTitle(items[1]), QStringLiteral("x"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.front().at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(changed.front().at(1).toModelIndex().row(), 1);
+
+    changed.clear();
+    batch->appendItem(item("f3.pdf", "Titre 3", 0.7));
+    EXPECT_EQ(changed.count(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.front().at(1).toInt(), 3);
+    EXPECT_EQ(inserted.front().at(2).toInt(), 3);
+
+    // A rule that changes every row is one change, not one per row.
+    QTest::mouseClick(button("uncheckAllButton"), Qt::LeftButton);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
 }
 
 TEST_F(BatchWindowTest, CheckAboveThresholdAndUncheckAll)
@@ -179,7 +245,9 @@ TEST_F(BatchWindowTest, CheckAboveThresholdAndUncheckAll)
     for (std::size_t index = 0; index < expected.size(); ++index)
         EXPECT_EQ(batch->items()[index].selected, expected[index]) << index;
     EXPECT_EQ(button("applyButton")->text(), QStringLiteral("Renommer (2)"));
-    EXPECT_FALSE(child<QCheckBox>(*window->row(renamed.id()), "itemSelected")->isEnabled());
+    EXPECT_FALSE(checkable(renamed));
+    clickCheckbox(renamed);
+    EXPECT_FALSE(batch->item(renamed.id())->selected) << "a renamed item cannot be ticked";
 
     QTest::mouseClick(button("uncheckAllButton"), Qt::LeftButton);
     for (const auto& each : batch->items())
@@ -187,10 +255,42 @@ TEST_F(BatchWindowTest, CheckAboveThresholdAndUncheckAll)
     EXPECT_EQ(button("applyButton")->text(), QStringLiteral("Renommer (0)"));
     EXPECT_FALSE(button("applyButton")->isEnabled());
 
-    // The checkbox writes into the batch.
-    QTest::mouseClick(child<QCheckBox>(*window->row(below.id()), "itemSelected"), Qt::LeftButton);
+    // The checkbox writes into the batch, by a click or by Space on the row.
+    clickCheckbox(below);
     EXPECT_TRUE(batch->item(below.id())->selected);
     EXPECT_EQ(button("applyButton")->text(), QStringLiteral("Renommer (1)"));
+    list().setFocus();
+    QTest::keyClick(list().viewport(), Qt::Key_Space);
+    EXPECT_FALSE(batch->item(below.id())->selected);
+}
+
+TEST_F(BatchWindowTest, TheSelectionRulesWaitForAProposedItem)
+{
+    struct Case {
+        const char* name;
+        std::vector<BatchItem::State> states;
+        bool enabled;
+    };
+    const Case cases[] = {
+        { "no item yet", {}, false },
+        { "every item renamed or failed",
+            { BatchItem::State::renamed("a.pdf"), BatchItem::State::failed("Titre vide.") }, false },
+        { "one item proposed", { BatchItem::State::renamed("a.pdf"), BatchItem::State::proposed() }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto batch = startBatch(2, 2);
+        std::vector<BatchItem> items;
+        for (const auto& state : c.states) {
+            items.push_back(item("f" + std::to_string(items.size()) + ".pdf", "Titre", 0.7));
+            items.back().state = state;
+        }
+        batch->setItems(items);
+        open();
+        EXPECT_EQ(button("checkAboveButton")->isEnabled(), c.enabled);
+        EXPECT_EQ(button("uncheckAllButton")->isEnabled(), c.enabled);
+        coordinator.model().seedBatch(nullptr);
+    }
 }
 
 TEST_F(BatchWindowTest, ReturnRenamesTheSelectionAndTheBatchCanBeUndone)
@@ -215,31 +315,61 @@ TEST_F(BatchWindowTest, ReturnRenamesTheSelectionAndTheBatchCanBeUndone)
         EXPECT_EQ(button("applyButton")->text(), QStringLiteral("Renommer (2)"));
 
         QWidget* target
-            = c.fromTitleField ? child(*view.row(chosen.id()), "itemTitle") : static_cast<QWidget*>(&view);
+            = c.fromTitleField ? static_cast<QWidget*>(openTitle(chosen)) : static_cast<QWidget*>(&view);
+        ASSERT_NE(target, nullptr);
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
+        ASSERT_TRUE(waitUntilRenamed(*batch));
 
         EXPECT_TRUE(std::filesystem::exists(folder() / "2024-03-12 Facture EDF.pdf"));
         EXPECT_TRUE(std::filesystem::exists(folder() / "2024-03-12 Devis peinture.pdf"));
         EXPECT_TRUE(std::filesystem::exists(folder() / "Scan_0003.pdf"));
-        ui::BatchItemRow* row = view.row(chosen.id());
-        EXPECT_EQ(child<QLabel>(*row, "itemOutcome")->text(), QStringLiteral("2024-03-12 Facture EDF.pdf"));
-        EXPECT_FALSE(child<QCheckBox>(*row, "itemSelected")->isEnabled());
-        EXPECT_TRUE(row->actions().isEmpty()) << "a renamed row has an empty context menu";
-        EXPECT_EQ(child<ui::ElidedLabel>(*row, "itemOriginalName")->text(), QStringLiteral("Scan_0001.pdf"));
+        using Roles = ui::BatchItemModel;
+        EXPECT_EQ(
+            rowOf(chosen).data(Roles::stateRole).toInt(), static_cast<int>(BatchItem::State::Case::renamed));
+        EXPECT_EQ(shownText(chosen, Roles::outcomeRole), QStringLiteral("2024-03-12 Facture EDF.pdf"));
+        EXPECT_FALSE(checkable(chosen));
+        EXPECT_TRUE(list().contextActions(rowOf(chosen)).isEmpty())
+            << "a renamed row has an empty context menu";
+        EXPECT_EQ(shownText(chosen, Roles::originalNameRole), QStringLiteral("Scan_0001.pdf"));
+        EXPECT_EQ(list().findChild<QLineEdit*>(QStringLiteral("itemTitle")), nullptr)
+            << "the title of a renamed item is no longer open";
         EXPECT_EQ(button("applyButton")->text(), QStringLiteral("Renommer (0)"));
         EXPECT_FALSE(button("applyButton")->isEnabled());
         EXPECT_TRUE(shown(child(view, "undoBatchButton")));
 
         QTest::mouseClick(button("undoBatchButton"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntilRenamed(*batch));
         EXPECT_TRUE(std::filesystem::exists(folder() / "Scan_0001.pdf"));
         EXPECT_TRUE(std::filesystem::exists(folder() / "Scan_0002.pdf"));
         EXPECT_FALSE(shown(child(view, "undoBatchButton")));
         EXPECT_EQ(batch->item(chosen.id())->state, BatchItem::State::proposed());
-        EXPECT_FALSE(view.row(chosen.id())->actions().isEmpty());
+        EXPECT_FALSE(list().contextActions(rowOf(chosen)).isEmpty());
         coordinator.model().seedBatch(nullptr);
         window.reset();
     }
+}
+
+TEST_F(BatchWindowTest, RenamingShowsEachFileAsItGoes)
+{
+    auto batch = startBatch(4, 4);
+    std::vector<BatchItem> items;
+    for (int index = 0; index < 4; ++index)
+        items.push_back(
+            item("Scan_000" + std::to_string(index) + ".pdf", "Titre " + std::to_string(index), 0.8));
+    batch->setItems(items);
+    open();
+    QTest::mouseClick(button("applyButton"), Qt::LeftButton);
+    // The event loop turns after the first file: the window shows it renamed and the last
+    // still to come, and nothing starts a second run meanwhile.
+    EXPECT_TRUE(batch->renaming());
+    EXPECT_EQ(batch->items().front().state.stateCase(), BatchItem::State::Case::renamed);
+    EXPECT_EQ(batch->items().back().state, BatchItem::State::proposed());
+    EXPECT_FALSE(button("applyButton")->isEnabled());
+    ASSERT_TRUE(waitUntilRenamed(*batch));
+    EXPECT_EQ(batch->renamedCount(), 4);
+    EXPECT_EQ(batch->selectedCount(), 0);
+    EXPECT_EQ(button("applyButton")->text(), QStringLiteral("Renommer (0)"));
 }
 
 TEST_F(BatchWindowTest, AFailedRenameShowsItsMessageAndAnEmptyMenu)
@@ -248,12 +378,13 @@ TEST_F(BatchWindowTest, AFailedRenameShowsItsMessageAndAnEmptyMenu)
     BatchItem gone = item("Scan_0001.pdf", "Facture EDF", 0.8);
     std::filesystem::remove(gone.proposal.url);
     batch->setItems({ gone });
-    ui::BatchWindow& view = open();
+    open();
     QTest::mouseClick(button("applyButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntilRenamed(*batch));
     ASSERT_EQ(batch->items().front().state.stateCase(), BatchItem::State::Case::failed);
-    ui::BatchItemRow* row = view.row(gone.id());
-    EXPECT_EQ(child<QLabel>(*row, "itemOutcome")->text().toStdString(), batch->items().front().state.text());
-    EXPECT_TRUE(row->actions().isEmpty());
+    EXPECT_EQ(
+        shownText(gone, ui::BatchItemModel::outcomeRole).toStdString(), batch->items().front().state.text());
+    EXPECT_TRUE(list().contextActions(rowOf(gone)).isEmpty());
 }
 
 TEST_F(BatchWindowTest, AProposedRowRevealsItsFile)
@@ -265,10 +396,11 @@ TEST_F(BatchWindowTest, AProposedRowRevealsItsFile)
     std::vector<std::filesystem::path> revealed;
     QObject::connect(&view, &ui::BatchWindow::revealRequested,
         [&](const std::filesystem::path& file) { revealed.push_back(file); });
-    auto* action = child<QAction>(*view.row(shownItem.id()), "revealAction");
-    ASSERT_TRUE(view.row(shownItem.id())->actions().contains(action));
-    EXPECT_EQ(action->text(), QStringLiteral("Afficher dans le gestionnaire de fichiers"));
-    action->trigger();
+    const QList<QAction*> actions = list().contextActions(rowOf(shownItem));
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions.front()->objectName(), QStringLiteral("revealAction"));
+    EXPECT_EQ(actions.front()->text(), QStringLiteral("Afficher dans le gestionnaire de fichiers"));
+    actions.front()->trigger();
     EXPECT_EQ(revealed, std::vector<std::filesystem::path> { folder() / "Scan_0001.pdf" });
 }
 

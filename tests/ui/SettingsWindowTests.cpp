@@ -275,7 +275,8 @@ TEST_F(SettingsWindowTest, AnalyseStartsTheBatchThenOpensItsWindow)
     std::ofstream(coordinator.root() / "Téléchargements" / "Scan_0001.pdf") << "%PDF-1.4";
     open();
     QTest::mouseClick(child<QToolButton>(*rows()[0], "analyse"), Qt::LeftButton);
-    ASSERT_NE(coordinator.model().batch(), nullptr);
+    // The folder is listed off the interface thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.model().batch() != nullptr; }));
     EXPECT_EQ(coordinator.model().batch()->folderName(), "Téléchargements");
     EXPECT_EQ(opened, QStringList { QStringLiteral("batch") });
     EXPECT_FALSE(child<QToolButton>(*rows()[0], "analyse")->isEnabled());
