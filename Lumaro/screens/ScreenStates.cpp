@@ -3,6 +3,9 @@
 #include "model/Batch.h"
 #include "store/RenameRecord.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <chrono>
 
 namespace lumaro::screens {
@@ -31,7 +34,7 @@ std::vector<PendingProposal> twoProposals(const std::filesystem::path& folder)
     };
 }
 
-void addRecords(ScreenSeed& seed, int count)
+void addRecords(MainContext& context, const std::filesystem::path& folder, int count)
 {
     static const char* const titles[] = { "Contrat de location appartement", "Relevé bancaire février",
         "Attestation d'assurance habitation", "Bulletin de salaire janvier", "Devis plomberie salle de bain",
@@ -40,7 +43,7 @@ void addRecords(ScreenSeed& seed, int count)
     const auto now = std::chrono::system_clock::now();
     for (int index = 0; index < count; ++index) {
         RenameRecord::Commit commit;
-        commit.folderPath = seed.folder.string();
+        commit.folderPath = folder.string();
         commit.originalName = "document-" + std::to_string(index + 1) + ".pdf";
         commit.newName = std::string(titles[index % 12]) + ".pdf";
         commit.automatic = index % 3 == 0;
@@ -49,9 +52,27 @@ void addRecords(ScreenSeed& seed, int count)
         static const RenameRecord::Status statuses[] = { RenameRecord::Status::done, RenameRecord::Status::done,
             RenameRecord::Status::undone, RenameRecord::Status::failed, RenameRecord::Status::pending };
         record->setStatus(statuses[index % 5]);
-        seed.context.insert(record);
+        context.insert(record);
     }
-    seed.context.save();
+    context.save();
+}
+
+void addRecords(ScreenSeed& seed, int count) { addRecords(seed.context, seed.folder, count); }
+
+// What the coordinator leaves once a proposal is accepted: the proposal gone, a record of the rename.
+void accepted(ScreenModel& model, MainContext& context, const std::filesystem::path& folder,
+    const std::vector<PendingProposal>& left)
+{
+    RenameRecord::Commit commit;
+    commit.folderPath = folder.string();
+    commit.originalName = "Scan_20240312_0001.pdf";
+    commit.newName = "2024-03-12 Facture EDF mars 2024.pdf";
+    auto record = RenameRecord::create(commit);
+    record->setStatus(RenameRecord::Status::done);
+    record->setDate(std::chrono::system_clock::now());
+    context.insert(record);
+    context.save();
+    model.seedPending(left);
 }
 
 std::shared_ptr<Batch> batch(const std::filesystem::path& folder, int total, int analysed, int items)
@@ -65,6 +86,22 @@ std::shared_ptr<Batch> batch(const std::filesystem::path& folder, int total, int
     return made;
 }
 
+// Presses Tab in the window until the control of that name holds the focus.
+std::function<void(QWidget&)> tabTo(const char* objectName)
+{
+    return [objectName](QWidget& window) {
+        window.activateWindow();
+        QApplication::processEvents();
+        for (int press = 0; press < 30; ++press) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused && focused->objectName() == QLatin1String(objectName))
+                break;
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(focused ? focused : &window, &tab);
+        }
+    };
+}
+
 } // namespace
 
 std::vector<ScreenState> screenStates()
@@ -73,6 +110,13 @@ std::vector<ScreenState> screenStates()
         "Le modèle local est désactivé ou son serveur ne répond pas.");
     const auto folder = [](ScreenSeed& seed) { addFolder(seed, seed.folder); };
     const auto nothing = [](ScreenModel&, const std::filesystem::path&) { };
+    const auto folderAndRecords = [](ScreenSeed& seed) {
+        addFolder(seed, seed.folder);
+        addRecords(seed, 2);
+    };
+    const auto twoPending = [](ScreenModel& model, const std::filesystem::path& folder) {
+        model.seedPending(twoProposals(folder));
+    };
     return {
         { "idle-no-folder", {}, nothing },
         { "idle-watching", folder, nothing },
@@ -118,6 +162,58 @@ std::vector<ScreenState> screenStates()
         { "batch-empty", folder, [](ScreenModel& model, const auto& folder) {
              model.seedBatch(batch(folder, 0, 0, 0));
          } },
+        // Opened after two proposals and a rename came while it was hidden.
+        { .name = "first-opening-after-hidden",
+            .seed = folder,
+            .apply = nothing,
+            .then =
+                [](ScreenModel& model, MainContext& context, const std::filesystem::path& folder) {
+                    auto pending = twoProposals(folder);
+                    pending.front().proposal.baseName
+                        = "2024-03-12 Attestation de domicile établie par la mairie "
+                          "pour le dossier de passeport";
+                    model.seedPending(pending);
+                    addRecords(context, folder, 1);
+                },
+            .hiddenMeanwhile = true },
+        // Open while the last proposal is accepted: it leaves, its rename comes into "Récents".
+        { .name = "after-accepting-last",
+            .seed =
+                [](ScreenSeed& seed) {
+                    addFolder(seed, seed.folder);
+                    addRecords(seed, 2);
+                },
+            .apply = [](ScreenModel& model,
+                         const auto& folder) { model.seedPending({ twoProposals(folder).front() }); },
+            .then = [](ScreenModel& model, MainContext& context,
+                        const std::filesystem::path& folder) { accepted(model, context, folder, {}); } },
+        { .name = "two-pending-dark", .seed = folderAndRecords, .apply = twoPending, .dark = true },
+        { .name = "editing-dark", .seed = folder, .apply = twoPending, .editing = true, .dark = true },
+        { .name = "error-banner-dark",
+            .seed = folder,
+            .apply =
+                [](ScreenModel& model, const auto&) {
+                    model.reportError("Renommage impossible : « Scan_20240312_0001.pdf » n'existe plus dans "
+                                      "« Téléchargements ». Le fichier a peut-être été déplacé ou supprimé.");
+                },
+            .dark = true },
+        { .name = "processing-dark",
+            .seed = folder,
+            .apply =
+                [](ScreenModel& model, const auto&) {
+                    model.seedProcessingName(
+                        "Numérisation_2024-03-12_document_très_long_à_renommer_0001.pdf");
+                },
+            .dark = true },
+        // The keyboard focus as Tab puts it: on the first row's "Ignorer", then on "Tout ignorer".
+        { .name = "keyboard-focus",
+            .seed = folderAndRecords,
+            .apply = twoPending,
+            .adjust = tabTo("ignoreButton") },
+        { .name = "keyboard-focus-link",
+            .seed = folderAndRecords,
+            .apply = twoPending,
+            .adjust = tabTo("ignoreAllButton") },
     };
 }
 

@@ -7,6 +7,7 @@
 #include "model/SeededModel.h"
 
 #include <QString>
+#include <QWidget>
 
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,15 @@ struct ScreenState {
     std::function<void(ScreenModel& model, const std::filesystem::path& folder)> apply;
     // Whether the first pending row is shown in edit mode.
     bool editing = false;
+    // Drawn in a dark palette rather than the style's light one.
+    bool dark = false;
+    // Once the window has been on screen: what happens next, the window first hidden again
+    // when hiddenMeanwhile (as the tray leaves it between two openings). Pictured after that.
+    std::function<void(ScreenModel& model, MainContext& context, const std::filesystem::path& folder)>
+        then {};
+    bool hiddenMeanwhile = false;
+    // Then on the window: where the keyboard focus goes.
+    std::function<void(QWidget& window)> adjust {};
 };
 
 [[nodiscard]] std::vector<ScreenState> screenStates();

@@ -86,6 +86,44 @@ bool save(QWidget& window, const QString& name, const std::filesystem::path& out
     return saved;
 }
 
+// A dark palette as dark desktop themes give: light text on a near-black ground, the
+// placeholder at half the text's strength.
+QPalette darkPalette()
+{
+    const QColor window(0x35, 0x35, 0x35);
+    const QColor text(Qt::white);
+    QPalette palette(window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::red);
+    palette.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    palette.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+    palette.setColor(QPalette::ToolTipBase, window);
+    palette.setColor(QPalette::ToolTipText, text);
+    QColor placeholder = text;
+    placeholder.setAlphaF(0.5f);
+    palette.setColor(QPalette::PlaceholderText, placeholder);
+    palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    palette.setColor(QPalette::HighlightedText, text);
+    palette.setColor(QPalette::Link, QColor(0x5a, 0xa9, 0xf0));
+    return palette;
+}
+
+// The application's palette while one picture is made, the earlier one back afterwards.
+struct PaletteForPicture {
+    explicit PaletteForPicture(bool dark)
+        : earlier(QApplication::palette())
+    {
+        if (dark)
+            QApplication::setPalette(darkPalette());
+    }
+    ~PaletteForPicture() { QApplication::setPalette(earlier); }
+    PaletteForPicture(const PaletteForPicture&) = delete;
+    PaletteForPicture& operator=(const PaletteForPicture&) = delete;
+    QPalette earlier;
+};
+
 // The window with the tooltip of one of its controls over it, where a pointer resting on the
 // control's middle brings it up; the picture grows where the tooltip goes past the window.
 bool saveWithTooltip(QWidget& window, QWidget& control, const QString& name, const std::filesystem::path& output)
@@ -120,6 +158,7 @@ bool saveWithTooltip(QWidget& window, QWidget& control, const QString& name, con
 
 bool render(const lumaro::screens::ScreenState& state, const std::filesystem::path& output)
 {
+    const PaletteForPicture palette(state.dark);
     ScreenGround ground(state.seed);
     state.apply(*ground.model, ground.folder);
 
@@ -130,6 +169,21 @@ bool render(const lumaro::screens::ScreenState& state, const std::filesystem::pa
             row->beginEdit();
     window.show();
     QApplication::processEvents();
+    if (state.then) {
+        if (state.hiddenMeanwhile) {
+            window.hide();
+            QApplication::processEvents();
+        }
+        state.then(*ground.model, ground.store.mainContext(), ground.folder);
+        // As the tray opens it: drawn again, then shown.
+        window.refresh();
+        window.show();
+        QApplication::processEvents();
+    }
+    if (state.adjust)
+        state.adjust(window);
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
     return save(window, state.name, output);
 }
 

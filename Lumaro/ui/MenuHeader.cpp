@@ -1,14 +1,15 @@
 #include "ui/MenuHeader.h"
 
 #include "model/AppModel.h"
+#include "ui/BusyIndicator.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Icons.h"
+#include "ui/NeutralFocus.h"
 #include "ui/Styles.h"
 #include "ui/Texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 
 namespace lumaro::ui {
@@ -34,11 +35,8 @@ MenuHeader::MenuHeader(QWidget* parent)
     auto* processingRow = new QHBoxLayout(processing_);
     processingRow->setContentsMargins(0, 0, 0, 0);
     processingRow->setSpacing(4);
-    indicator_ = new QProgressBar(processing_);
+    indicator_ = new BusyIndicator(14, processing_);
     indicator_->setObjectName(QStringLiteral("processingIndicator"));
-    indicator_->setRange(0, 0); // indeterminate
-    indicator_->setTextVisible(false);
-    indicator_->setFixedSize(36, 8);
     processingName_ = new ElidedLabel(processing_);
     processingName_->setObjectName(QStringLiteral("processingName"));
     Styles::apply(*processingName_, FontRole::caption, ColourRole::secondary);
@@ -79,6 +77,8 @@ void MenuHeader::refresh(AppModel& model, bool hasFolders)
     else
         shown_ = Shown::nothing;
 
+    if (shown_ != Shown::addFolder)
+        moveFocusOutOf(*addFolder_);
     processingName_->setText(model.processingName() ? verbatim(*model.processingName()) : QString());
     simpleMode_->setToolTip(verbatim(model.modelStatus().reason()));
     processing_->setVisible(shown_ == Shown::processing);

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace lumaro {
@@ -15,6 +14,7 @@ class AppModel;
 
 namespace lumaro::ui {
 
+class BusyIndicator;
 class ElidedLabel;
 
 class MenuHeader : public QWidget {
@@ -35,7 +35,7 @@ signals:
 private:
     Shown shown_ = Shown::nothing;
     QWidget* processing_ = nullptr;
-    QProgressBar* indicator_ = nullptr;
+    BusyIndicator* indicator_ = nullptr;
     ElidedLabel* processingName_ = nullptr;
     QWidget* simpleMode_ = nullptr;
     QPushButton* addFolder_ = nullptr;

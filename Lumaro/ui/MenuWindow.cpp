@@ -6,6 +6,7 @@
 #include "ui/ErrorBanner.h"
 #include "ui/Icons.h"
 #include "ui/MenuHeader.h"
+#include "ui/NeutralFocus.h"
 #include "ui/PendingRow.h"
 #include "ui/PendingSection.h"
 #include "ui/RecentSection.h"
@@ -17,6 +18,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -125,14 +127,20 @@ void MenuWindow::connectModel()
 
 void MenuWindow::refresh()
 {
+    // An element that goes takes its controls with it, not the keyboard focus.
+    const auto showIf = [](QWidget& element, bool shown) {
+        if (!shown)
+            moveFocusOutOf(element);
+        element.setVisible(shown);
+    };
     const bool hasFolders = !model_.folders().folders().empty();
     header_->refresh(model_, hasFolders);
 
-    banner_->setVisible(model_.lastError().has_value());
+    showIf(*banner_, model_.lastError().has_value());
     banner_->setText(model_.lastError() ? verbatim(*model_.lastError()) : QString());
 
     const auto& batch = model_.batch();
-    batchRow_->setVisible(batch != nullptr);
+    showIf(*batchRow_, batch != nullptr);
     if (batch) {
         // A batch's own counters change without the coordinator's batch changing.
         for (auto signal : { &Batch::analysedChanged, &Batch::totalChanged, &Batch::itemsChanged })
@@ -140,17 +148,38 @@ void MenuWindow::refresh()
         batchRow_->refresh(*batch);
     }
 
-    pending_->setVisible(!model_.pending().empty());
+    showIf(*pending_, !model_.pending().empty());
     pending_->refresh(model_.pending());
 
     const auto& records = records_.records();
-    recent_->setVisible(!records.empty());
+    showIf(*recent_, !records.empty());
     recent_->refresh(records);
 
     emptyState_->setVisible(model_.pending().empty() && records.empty());
     emptyState_->setText(hasFolders ? localized("Les nouveaux fichiers seront renommés ici.")
                                     : localized("Aucun dossier surveillé."));
     pause_->setChecked(model_.paused());
+    fitHeight();
+}
+
+bool MenuWindow::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // Some element's size changed, also one a row holds, shown or hidden: the height follows,
+    // measured once the layouts have taken the change in.
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
+}
+
+void MenuWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // It opens with the focus on itself, not on the first control, where a Space would act
+    // unseen; a title being edited keeps it.
+    if (!qobject_cast<QLineEdit*>(focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+    // Every element is now shown as it will be drawn: measured again before it reaches the screen.
     fitHeight();
 }
 
@@ -161,6 +190,8 @@ void MenuWindow::fitHeight()
                                                     : column_->totalSizeHint().height();
     setFixedSize(fixedWidth, height);
 }
+
+void MenuWindow::setClock(WallClock clock) { recent_->setClock(std::move(clock)); }
 
 PendingRow* MenuWindow::pendingRow(const Uuid& id) const { return pending_->row(id); }
 

@@ -6,6 +6,8 @@
 // whoever shows it.
 #pragma once
 
+#include "ui/RecordRow.h"
+
 #include <QWidget>
 
 #include <filesystem>
@@ -42,12 +44,18 @@ public:
     // The row of a pending proposal, for the coordinator's request to edit it.
     [[nodiscard]] PendingRow* pendingRow(const Uuid& id) const;
     [[nodiscard]] MenuHeader& header() const { return *header_; }
+    // The recent renames' dates are relative to this clock's moment from now on.
+    void setClock(WallClock clock);
 
 signals:
     void openWindowRequested(const QString& identifier);
     void openSettingsRequested();
     void quitRequested();
     void revealRequested(const std::filesystem::path& file);
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build();

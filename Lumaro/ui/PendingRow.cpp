@@ -2,6 +2,7 @@
 
 #include "ui/ElidedLabel.h"
 #include "ui/Icons.h"
+#include "ui/NeutralFocus.h"
 #include "ui/Styles.h"
 #include "ui/SymbolButton.h"
 #include "ui/Texts.h"
@@ -50,6 +51,9 @@ void PendingRow::buildFirstLine()
     titleField_ = new QLineEdit(this);
     titleField_->setObjectName(QStringLiteral("titleField"));
     titleField_->setPlaceholderText(localized("Titre"));
+    titleField_->setFont(Styles::font(FontRole::callout));
+    // Room between the text and the field's frame.
+    titleField_->setTextMargins(4, 2, 4, 2);
     // Return and Escape are the row's, handled once, not the window's default button's.
     titleField_->installEventFilter(this);
 
@@ -69,12 +73,16 @@ void PendingRow::buildSecondLine()
     line->addWidget(originalName_, 1);
 
     const QColor secondary = Styles::colour(ColourRole::secondary, palette());
-    ignoreButton_ = symbolButton(Symbol::close, localized("Ignorer"), secondary, QStringLiteral("ignoreButton"), this);
-    editButton_ = symbolButton(Symbol::edit, localized("Modifier"), secondary, QStringLiteral("editButton"), this);
-    acceptButton_ = symbolButton(Symbol::accept, localized("Accepter"), Styles::colour(ColourRole::accent, palette()),
-        QStringLiteral("acceptButton"), this);
-    renameButton_ = textButton(localized("Renommer"), QStringLiteral("renameButton"), this);
-    cancelButton_ = textButton(localized("Annuler"), QStringLiteral("cancelButton"), this);
+    ignoreButton_
+        = symbolButton(Symbol::close, localized("Ignorer"), secondary, QStringLiteral("ignoreButton"), this);
+    editButton_
+        = symbolButton(Symbol::edit, localized("Modifier"), secondary, QStringLiteral("editButton"), this);
+    acceptButton_ = symbolButton(Symbol::accept, localized("Accepter"),
+        Styles::colour(ColourRole::accent, palette()), QStringLiteral("acceptButton"), this);
+    renameButton_ = editButton(localized("Renommer"), QStringLiteral("renameButton"));
+    // Marked as the row's default: Return in the field does the same.
+    renameButton_->setDefault(true);
+    cancelButton_ = editButton(localized("Annuler"), QStringLiteral("cancelButton"));
     for (QWidget* button : { static_cast<QWidget*>(ignoreButton_), static_cast<QWidget*>(editButton_),
              static_cast<QWidget*>(acceptButton_), static_cast<QWidget*>(renameButton_),
              static_cast<QWidget*>(cancelButton_) })
@@ -86,6 +94,16 @@ void PendingRow::buildSecondLine()
     connect(acceptButton_, &QToolButton::clicked, this, [this] { emit acceptRequested(item_.id(), std::nullopt); });
     connect(renameButton_, &QPushButton::clicked, this, &PendingRow::submitEdit);
     connect(cancelButton_, &QPushButton::clicked, this, &PendingRow::cancelEdit);
+}
+
+QPushButton* PendingRow::editButton(const QString& text, const QString& objectName)
+{
+    // Drawn as buttons, unlike the symbols they stand in for.
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    button->setFont(Styles::font(FontRole::callout));
+    return button;
 }
 
 void PendingRow::setItem(PendingProposal item)
@@ -108,6 +126,8 @@ void PendingRow::beginEdit()
 
 void PendingRow::cancelEdit()
 {
+    // The field, "Renommer" or "Annuler" held it and are about to go.
+    moveFocusOutOf(*this);
     editing_ = false;
     showState();
 }
@@ -160,11 +180,9 @@ void PendingRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = Styles::colour(ColourRole::quaternary, palette());
-    fill.setAlphaF(fill.alphaF() * 0.5f);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(card, fill);
+    painter.fillPath(card, Styles::cardFill(palette()));
 }
 
 } // namespace lumaro::ui

@@ -55,6 +55,7 @@ private:
     void buildFirstLine();
     void buildSecondLine();
     void buildMenu();
+    [[nodiscard]] QPushButton* editButton(const QString& text, const QString& objectName);
     void showState();
 
     PendingProposal item_;

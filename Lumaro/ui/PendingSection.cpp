@@ -1,5 +1,6 @@
 #include "ui/PendingSection.h"
 
+#include "ui/NeutralFocus.h"
 #include "ui/PendingRow.h"
 #include "ui/SectionTitle.h"
 #include "ui/Styles.h"
@@ -32,7 +33,12 @@ PendingSection::PendingSection(QWidget* parent)
     ignoreAll_->setAutoDefault(false);
     ignoreAll_->setCursor(Qt::PointingHandCursor);
     ignoreAll_->setFont(Styles::font(Styles::FontRole::caption));
-    ignoreAll_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: palette(link); text-align: left; }"));
+    // A link, with a frame only to show the keyboard focus; a click leaves the focus where it was.
+    ignoreAll_->setFocusPolicy(Qt::TabFocus);
+    ignoreAll_->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid transparent; border-radius: 3px; "
+                       "padding: 0 1px; color: palette(link); text-align: left; }"
+                       "QPushButton:focus { border-color: palette(highlight); }"));
     column->addWidget(ignoreAll_, 0, Qt::AlignLeft);
     connect(ignoreAll_, &QPushButton::clicked, this, &PendingSection::ignoreAllRequested);
 }
@@ -58,6 +64,7 @@ void PendingSection::refresh(const std::vector<PendingProposal>& pending)
             continue;
         }
         // Out of the window at once, so nothing finds a row whose proposal has gone.
+        moveFocusOutOf(*entry->second);
         rows_->removeWidget(entry->second);
         entry->second->hide();
         entry->second->setParent(nullptr);
@@ -75,6 +82,8 @@ void PendingSection::refresh(const std::vector<PendingProposal>& pending)
         rows_->insertWidget(index++, entry->second);
         entry->second->show();
     }
+    if (pending.size() < 2)
+        moveFocusOutOf(*ignoreAll_);
     ignoreAll_->setVisible(pending.size() >= 2);
 }
 

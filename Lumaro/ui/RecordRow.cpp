@@ -43,9 +43,10 @@ StatusLook look(const RenameRecord& record)
 
 } // namespace
 
-RecordRow::RecordRow(std::shared_ptr<RenameRecord> record, QWidget* parent)
+RecordRow::RecordRow(std::shared_ptr<RenameRecord> record, QWidget* parent, WallClock clock)
     : QWidget(parent)
     , record_(std::move(record))
+    , clock_(clock ? std::move(clock) : WallClock([] { return std::chrono::system_clock::now(); }))
 {
     setObjectName(QStringLiteral("recordRow"));
     setProperty("recordID", QString::fromStdString(record_->id().string()));
@@ -95,7 +96,7 @@ void RecordRow::refresh()
     symbol_->setProperty("symbolColour", Styles::colour(status.colour, palette()).name());
     const bool undone = record_->status() == RenameRecord::Status::undone;
     name_->setText(verbatim(undone ? record_->originalName() : record_->newName()));
-    date_->setText(QString::fromStdString(text::relativeDate(record_->date(), std::chrono::system_clock::now())));
+    date_->setText(QString::fromStdString(text::relativeDate(record_->date(), clock_())));
 
     const bool done = record_->status() == RenameRecord::Status::done;
     undoButton_->setVisible(done);

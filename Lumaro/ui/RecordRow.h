@@ -8,7 +8,9 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -20,11 +22,14 @@ namespace lumaro::ui {
 class ElidedLabel;
 enum class Symbol;
 
+// What the rows take the current moment from; none: the system's clock.
+using WallClock = std::function<std::chrono::system_clock::time_point()>;
+
 class RecordRow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RecordRow(std::shared_ptr<RenameRecord> record, QWidget* parent = nullptr);
+    explicit RecordRow(std::shared_ptr<RenameRecord> record, QWidget* parent = nullptr, WallClock clock = {});
 
     [[nodiscard]] const std::shared_ptr<RenameRecord>& record() const { return record_; }
     // The symbol shown for the record's status now.
@@ -42,6 +47,7 @@ protected:
 
 private:
     std::shared_ptr<RenameRecord> record_;
+    WallClock clock_;
     QLabel* symbol_ = nullptr;
     ElidedLabel* name_ = nullptr;
     QLabel* date_ = nullptr;

@@ -68,18 +68,31 @@ QSize WrappingLabel::sizeHint() const
 
 QSize WrappingLabel::minimumSizeHint() const { return { 20, fontMetrics().lineSpacing() }; }
 
+QStringList WrappingLabel::lines(int width) const
+{
+    const auto laidOut = layoutLines(text_, font(), width);
+    const auto count = static_cast<int>(laidOut.size());
+    const int shown = maxLines_ > 0 ? std::min(count, maxLines_) : count;
+    QStringList out;
+    for (int index = 0; index < shown; ++index) {
+        const auto [start, length] = laidOut[static_cast<size_t>(index)];
+        QString line = text_.mid(start, length);
+        if (index == shown - 1 && shown < count)
+            line = fontMetrics().elidedText(text_.mid(start), Qt::ElideRight, width);
+        out.append(line.trimmed());
+    }
+    return out;
+}
+
 void WrappingLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    const auto lines = layoutLines(text_, font(), width());
-    const int shown = maxLines_ > 0 ? std::min<int>(static_cast<int>(lines.size()), maxLines_) : static_cast<int>(lines.size());
     const int spacing = fontMetrics().lineSpacing();
-    for (int index = 0; index < shown; ++index) {
-        QString line = text_.mid(lines[static_cast<size_t>(index)].first, lines[static_cast<size_t>(index)].second);
-        if (index == shown - 1 && shown < static_cast<int>(lines.size()))
-            line = fontMetrics().elidedText(text_.mid(lines[static_cast<size_t>(index)].first), Qt::ElideRight, width());
-        painter.drawText(QRect(0, index * spacing, width(), spacing), Qt::AlignLeft | Qt::AlignVCenter, line.trimmed());
+    int top = 0;
+    for (const QString& line : lines(width())) {
+        painter.drawText(QRect(0, top, width(), spacing), Qt::AlignLeft | Qt::AlignVCenter, line);
+        top += spacing;
     }
 }
 

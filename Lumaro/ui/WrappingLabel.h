@@ -3,6 +3,7 @@
 // (a long file name), inside it, so it never widens its window.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 namespace lumaro::ui {
@@ -18,6 +19,8 @@ public:
     [[nodiscard]] const QString& text() const { return text_; }
     // How many lines the text takes at width, before the limit.
     [[nodiscard]] int lineCount(int width) const;
+    // The lines drawn at width, within the limit, the last one cut with an ellipsis if needed.
+    [[nodiscard]] QStringList lines(int width) const;
 
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;

@@ -41,17 +41,18 @@ std::string formatPercent(double fraction, std::string_view locale)
     return toUtf8(out);
 }
 
-std::string relativeDate(std::chrono::system_clock::time_point when, std::chrono::system_clock::time_point now,
-    std::string_view locale)
+namespace {
+
+// The unit relativeDate speaks in for a distance in time: below limit seconds, whole
+// multiples of length seconds.
+struct Step {
+    double limit;
+    double length;
+    URelativeDateTimeUnit unit;
+};
+
+const Step& stepFor(double magnitude)
 {
-    using namespace std::chrono;
-    const double seconds = duration<double>(when - now).count();
-    const double magnitude = std::fabs(seconds);
-    struct Step {
-        double limit;
-        double length;
-        URelativeDateTimeUnit unit;
-    };
     static constexpr Step steps[] = {
         { 60, 1, UDAT_REL_UNIT_SECOND },
         { 3600, 60, UDAT_REL_UNIT_MINUTE },
@@ -64,7 +65,18 @@ std::string relativeDate(std::chrono::system_clock::time_point when, std::chrono
     const Step* step = steps;
     while (magnitude >= step->limit)
         ++step;
-    const double amount = std::trunc(seconds / step->length);
+    return *step;
+}
+
+} // namespace
+
+std::string relativeDate(std::chrono::system_clock::time_point when,
+    std::chrono::system_clock::time_point now, std::string_view locale)
+{
+    using namespace std::chrono;
+    const double seconds = duration<double>(when - now).count();
+    const Step& step = stepFor(std::fabs(seconds));
+    const double amount = std::trunc(seconds / step.length);
 
     UErrorCode status = U_ZERO_ERROR;
     icu::RelativeDateTimeFormatter formatter(icuLocale(locale, EmptyLocale::processDefault), nullptr,
@@ -72,8 +84,23 @@ std::string relativeDate(std::chrono::system_clock::time_point when, std::chrono
     if (U_FAILURE(status))
         return {};
     icu::UnicodeString out;
-    formatter.format(amount == 0 ? 0.0 : amount, step->unit, out, status);
+    formatter.format(amount == 0 ? 0.0 : amount, step.unit, out, status);
     return U_SUCCESS(status) ? toUtf8(out) : std::string();
+}
+
+std::chrono::milliseconds relativeDateUnchangedFor(
+    std::chrono::system_clock::time_point when, std::chrono::system_clock::time_point now)
+{
+    using namespace std::chrono;
+    const double seconds = duration<double>(when - now).count();
+    const double magnitude = std::fabs(seconds);
+    const Step& step = stepFor(magnitude);
+    // The words change when the distance reaches the next whole multiple of the unit, or the
+    // next unit's threshold; a date still to come gets nearer instead, down to the multiple below.
+    const double left = seconds <= 0
+        ? std::min((std::floor(magnitude / step.length) + 1) * step.length, step.limit) - magnitude
+        : magnitude - std::floor(magnitude / step.length) * step.length;
+    return std::max(milliseconds(1), milliseconds(static_cast<milliseconds::rep>(std::ceil(left * 1000))));
 }
 
 } // namespace lumaro::text

@@ -61,5 +61,45 @@ TEST(NumberFormatsTest, RelativeDatesUseWholeWordsAndNamedDays)
     }
 }
 
+TEST(NumberFormatsTest, RelativeDateWordsHoldUntilTheDistanceReachesTheNextUnit)
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    struct Case {
+        milliseconds distance; // negative: in the past
+        milliseconds holds;
+    };
+    const Case cases[] = {
+        { milliseconds(0), seconds(1) },
+        { -milliseconds(38200), milliseconds(800) },
+        { -seconds(59), seconds(1) },
+        { -seconds(60), seconds(60) },
+        { -seconds(90), seconds(30) },
+        { -(minutes(59) + seconds(30)), seconds(30) },
+        { -(hours(2) + minutes(10)), minutes(50) },
+        { -(hours(24 * 6) + hours(12)), hours(12) },
+        { -hours(24 * 29), hours(24) },
+        { -hours(24 * 364), hours(24) },
+        { -hours(24 * 800), hours(24 * 295) },
+        { seconds(90), seconds(30) },
+        { seconds(120), milliseconds(1) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance.count());
+        EXPECT_EQ(relativeDateUnchangedFor(now + c.distance, now), c.holds);
+    }
+    // Whatever the distance, the words stay the same until then and change at that moment.
+    for (seconds age : { seconds(0), seconds(1), seconds(37), seconds(59), seconds(61), seconds(3599),
+             seconds(3600), seconds(86399), seconds(86400 * 6 + 3), seconds(86400 * 29), seconds(86400 * 31),
+             seconds(86400 * 364), seconds(86400 * 366) }) {
+        SCOPED_TRACE(age.count());
+        const auto when = now - age;
+        const auto holds = relativeDateUnchangedFor(when, now);
+        const std::string words = relativeDate(when, now, "fr-FR");
+        EXPECT_EQ(relativeDate(when, now + holds - milliseconds(1), "fr-FR"), words);
+        EXPECT_NE(relativeDate(when, now + holds, "fr-FR"), words);
+    }
+}
+
 } // namespace
 } // namespace lumaro::text

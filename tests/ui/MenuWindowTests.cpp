@@ -10,13 +10,17 @@
 #include "ui/MenuWindow.h"
 #include "ui/PendingRow.h"
 #include "ui/RecordRow.h"
+#include "ui/WrappingLabel.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <tuple>
 
 namespace lumaro::testing {
 namespace {
@@ -217,6 +221,113 @@ TEST_F(MenuWindowTest, LongErrorWrapsWithinTheFixedWidth)
     // The close button stays at the trailing edge, beside the first line.
     EXPECT_LE(close->geometry().top(), text->geometry().top() + text->fontMetrics().lineSpacing());
     EXPECT_GE(close->geometry().left(), text->geometry().right());
+}
+
+TEST_F(MenuWindowTest, RowsThatArriveWhileHiddenAreLaidOutAtTheFirstShow)
+{
+    coordinator.addFolder("Téléchargements");
+    auto& menu = open();
+    menu.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu.window));
+    menu.window.hide();
+    // While the tray keeps it hidden: two proposals, one with a name long enough to wrap, and a rename.
+    coordinator.model().seedPending({ proposal("Numérisation_du_2024-03-12_document_0001.pdf",
+                                          "Attestation de domicile établie par la mairie pour le passeport"),
+        proposal("IMG_4821.jpg", "Ticket de caisse") });
+    record("Relevé bancaire février.pdf", "done");
+    menu.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu.window));
+    expectRowsAtTheirHeight(menu.window);
+    letLayoutsSettle();
+    expectRowsAtTheirHeight(menu.window);
+}
+
+TEST_F(MenuWindowTest, RowsThatArriveWhileShownAreLaidOutAtOnceAndTheWindowShrinksBack)
+{
+    auto& menu = open();
+    menu.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu.window));
+    const auto first = proposal("Scan_0001.pdf", "Facture EDF mars");
+    coordinator.model().seedPending({ first, proposal("IMG_4821.jpg", "Ticket de caisse") });
+    record("Relevé bancaire février.pdf", "done");
+    expectRowsAtTheirHeight(menu.window);
+    letLayoutsSettle();
+    expectRowsAtTheirHeight(menu.window);
+    const int withTwo = menu.window.height();
+
+    coordinator.model().seedPending({ first });
+    letLayoutsSettle();
+    expectRowsAtTheirHeight(menu.window);
+    EXPECT_LT(menu.window.height(), withTwo) << "no empty band where the row was";
+}
+
+TEST_F(MenuWindowTest, RelativeDatesAreToldAgainWhileShownAndOnlyThen)
+{
+    record("Relevé bancaire.pdf", "done", 0);
+    auto& menu = open();
+    const auto rows = menu.window.findChildren<ui::RecordRow*>("recordRow");
+    ASSERT_EQ(rows.size(), 1);
+    auto now = rows.front()->record()->date() + std::chrono::seconds(38);
+    menu.window.setClock([&now] { return now; });
+    auto* date = child<QLabel>(menu.window, "recordDate");
+    auto* refresh = child<QTimer>(menu.window, "dateRefresh");
+    EXPECT_EQ(date->text(), QStringLiteral("il y a 38 secondes"));
+    EXPECT_FALSE(refresh->isActive()) << "nothing to refresh while hidden";
+
+    menu.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu.window));
+    ASSERT_TRUE(refresh->isActive());
+    // A minute later, with nothing else happening, the open window says so by itself.
+    now += std::chrono::seconds(60);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return date->text() == QStringLiteral("il y a 1 minute"); }, 20000))
+        << date->text().toStdString();
+    EXPECT_TRUE(refresh->isActive()) << "and goes on";
+
+    menu.window.hide();
+    EXPECT_FALSE(refresh->isActive());
+    now += std::chrono::hours(2);
+    menu.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu.window));
+    EXPECT_EQ(date->text(), QStringLiteral("il y a 2 heures")) << "told afresh as it opens";
+}
+
+TEST_F(MenuWindowTest, GuillemetsStayWithTheirWordsAtEveryWidth)
+{
+    auto& menu = open();
+    coordinator.model().reportError("Renommage impossible : « Scan_20240312_0001.pdf » n'existe plus dans "
+                                    "« Téléchargements ». Le fichier a peut-être été déplacé.");
+    auto* text = child<ui::WrappingLabel>(menu.window, "errorText");
+    // From the width of the longest quoted name on: a name wider than the line is cut anywhere.
+    const int narrowest
+        = text->fontMetrics().horizontalAdvance(QStringLiteral("«\u00A0Scan_20240312_0001.pdf\u00A0»")) + 1;
+    int wrapped = 0;
+    for (int width = narrowest; width <= 340; width += 3) {
+        SCOPED_TRACE(width);
+        const QStringList lines = text->lines(width);
+        wrapped += static_cast<int>(lines.size()) > 1;
+        for (const QString& line : lines) {
+            EXPECT_FALSE(line.endsWith(QStringLiteral("«"))) << line.toStdString();
+            EXPECT_FALSE(line.startsWith(QStringLiteral("»"))) << line.toStdString();
+        }
+        const auto letters = [](QString text) { return text.remove(QChar(' ')).remove(QChar(0x00A0)); };
+        EXPECT_EQ(letters(lines.join(QString())), letters(text->text())) << "nothing lost";
+    }
+    EXPECT_GT(wrapped, 0);
+}
+
+TEST_F(MenuWindowTest, ItOpensWithTheFocusOnItselfSoAStrayKeyDoesNothing)
+{
+    auto& menu = open();
+    const auto first = proposal("Scan_0001.pdf", "Facture EDF mars");
+    coordinator.model().seedPending({ first, proposal("IMG_4821.jpg", "Ticket de caisse") });
+    menu.window.show();
+    menu.window.activateWindow();
+    // Other programs on the display may take the activation: what is checked holds either way.
+    std::ignore = QTest::qWaitForWindowActive(&menu.window);
+    EXPECT_EQ(menu.window.focusWidget(), &menu.window);
+    for (const auto key : { Qt::Key_Space, Qt::Key_Return })
+        QTest::keyClick(menu.window.focusWidget() ? menu.window.focusWidget() : &menu.window, key);
+    EXPECT_EQ(coordinator.model().pending().size(), 2u);
 }
 
 TEST_F(MenuWindowTest, ThePauseSwitchStopsAndRestartsTheWatchers)

@@ -4,6 +4,7 @@
 #include "ui/WindowFixture.h"
 
 #include "appsupport/CommitFixtures.h"
+#include "appsupport/JournalParts.h"
 #include "ui/ErrorBanner.h"
 #include "ui/MenuWindow.h"
 #include "ui/PendingRow.h"
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <tuple>
 
 namespace lumaro::testing {
 namespace {
@@ -113,6 +116,91 @@ TEST_F(ProposalActionTest, IgnoringDropsTheProposalAndLeavesTheFile)
     EXPECT_TRUE(fs::exists(folder / "scan0002.txt"));
     EXPECT_TRUE(fs::exists(folder / "scan0003.txt"));
     EXPECT_TRUE(coordinator.context().fetchRecords().empty());
+}
+
+TEST_F(ProposalActionTest, AcceptingTheLastProposalLeavesEveryRowAtItsHeight)
+{
+    const auto item = waiting("scan0001.txt", "Facture EDF");
+    letLayoutsSettle();
+    expectRowsAtTheirHeight(*window);
+    QTest::mouseClick(child<QToolButton>(*row(item), "acceptButton"), Qt::LeftButton);
+    ASSERT_TRUE(fs::exists(folder / "Facture EDF.txt"));
+    expectRowsAtTheirHeight(*window);
+    letLayoutsSettle();
+    expectRowsAtTheirHeight(*window);
+}
+
+// However an edit ends, the keyboard focus is left on the window, where a stray Return or Space
+// does nothing: it undoes no rename and ignores no other proposal.
+TEST_F(ProposalActionTest, KeysAfterAnEditChangeNothingElse)
+{
+    enum class Ending { returnKey, renommer, escapeKey, annuler };
+    struct Case {
+        const char* name;
+        Ending ending;
+        bool renamed;
+    };
+    const Case cases[] = {
+        { "Return in the field", Ending::returnKey, true },
+        { "Renommer", Ending::renommer, true },
+        { "Escape in the field", Ending::escapeKey, false },
+        { "Annuler", Ending::annuler, false },
+    };
+    // A rename in force, with its undo button in the recent list.
+    const auto renamedFile = placeFile(folder, "releve.pdf", "le relevé");
+    testing::JournalParts parts(coordinator.context());
+    ASSERT_EQ(parts.journal()
+                  .commitRename(proposalFor(renamedFile, "Relevé bancaire"), "Relevé bancaire", false)
+                  .kind,
+        RenameJournal::CommitOutcome::Kind::committed);
+    // Active, as the user has it, so that Qt itself moves the focus when its holder goes. Other
+    // programs on the display may take the activation meanwhile: the checks hold either way.
+    window->activateWindow();
+    std::ignore = QTest::qWaitForWindowActive(window.get());
+
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string edited = "edit" + std::to_string(index);
+        const std::string other = "other" + std::to_string(index++);
+        const auto item = waiting(edited + ".txt", "Facture " + edited);
+        const auto kept = waiting(other + ".txt", "Ticket " + other);
+        const auto recordsBefore = coordinator.context().fetchRecords().size();
+
+        QTest::mouseClick(child<QToolButton>(*row(item), "editButton"), Qt::LeftButton);
+        auto* field = child<QLineEdit>(*row(item), "titleField");
+        ASSERT_EQ(window->focusWidget(), field);
+        switch (c.ending) {
+        case Ending::returnKey:
+            QTest::keyClick(field, Qt::Key_Return);
+            break;
+        case Ending::renommer:
+            QTest::mouseClick(child<QPushButton>(*row(item), "renameButton"), Qt::LeftButton);
+            break;
+        case Ending::escapeKey:
+            QTest::keyClick(field, Qt::Key_Escape);
+            break;
+        case Ending::annuler:
+            QTest::mouseClick(child<QPushButton>(*row(item), "cancelButton"), Qt::LeftButton);
+            break;
+        }
+        letLayoutsSettle();
+        EXPECT_EQ(row(item) == nullptr, c.renamed);
+        EXPECT_EQ(fs::exists(folder / ("Facture " + edited + ".txt")), c.renamed);
+        EXPECT_EQ(window->focusWidget(), window.get());
+
+        // Where the keys go: the window's focus, which is the application's while it is active.
+        for (const auto key : { Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter })
+            QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.get(), key);
+        letLayoutsSettle();
+        EXPECT_NE(row(kept), nullptr) << "the other proposal still waits";
+        EXPECT_TRUE(fs::exists(folder / (other + ".txt")));
+        EXPECT_EQ(coordinator.model().pending().size(), c.renamed ? 1u : 2u);
+        EXPECT_EQ(coordinator.context().fetchRecords().size(), recordsBefore + (c.renamed ? 1 : 0));
+        EXPECT_TRUE(fs::exists(folder / "Relevé bancaire.pdf")) << "the earlier rename stays";
+        EXPECT_EQ(coordinator.model().lastError(), std::nullopt);
+        coordinator.model().seedPending({});
+    }
 }
 
 } // namespace

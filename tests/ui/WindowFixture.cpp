@@ -1,5 +1,7 @@
 #include "ui/WindowFixture.h"
 
+#include <QCoreApplication>
+#include <QLayout>
 #include <QSignalSpy>
 
 #include <fstream>
@@ -46,6 +48,35 @@ void makeModelUnavailable(Coordinator& coordinator)
         ASSERT_TRUE(changed.wait(30000)) << "the model status did not change";
     }
     ASSERT_FALSE(model.modelStatus().isAvailable());
+}
+
+void expectRowsAtTheirHeight(const QWidget& window)
+{
+    const auto wanted = [](const QWidget& widget) {
+        return widget.hasHeightForWidth() ? widget.heightForWidth(widget.width())
+                                          : widget.sizeHint().height();
+    };
+    int rows = 0;
+    for (const char* name : { "pendingRow", "recordRow" })
+        for (const QWidget* row : window.findChildren<QWidget*>(QString::fromLatin1(name))) {
+            if (!row->parentWidget() || row->window() != &window)
+                continue;
+            ++rows;
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(rows));
+            EXPECT_TRUE(row->isVisible());
+            EXPECT_EQ(row->height(), wanted(*row));
+        }
+    EXPECT_GT(rows, 0) << "no row to measure";
+    ASSERT_NE(window.layout(), nullptr);
+    EXPECT_EQ(window.height(),
+        window.layout()->hasHeightForWidth() ? window.layout()->totalHeightForWidth(window.width())
+                                             : window.layout()->totalSizeHint().height());
+}
+
+void letLayoutsSettle()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
 }
 
 bool WindowFixture::shown(const QWidget* widget)

@@ -27,6 +27,12 @@ std::shared_ptr<RenameRecord> saveRecord(Coordinator& coordinator, const std::st
 // so the model status becomes unavailable.
 void makeModelUnavailable(Coordinator& coordinator);
 
+// Every row of the menu window (pending and recent) is shown and exactly as tall as it asks to
+// be at its width, and the window is as tall as its content asks: nothing squashed, no gap.
+void expectRowsAtTheirHeight(const QWidget& window);
+// Delivers what the windows posted to themselves (layout requests, deferred shows).
+void letLayoutsSettle();
+
 class WindowFixture : public ::testing::Test {
 protected:
     [[nodiscard]] PendingProposal proposal(const std::string& originalName, const std::string& title)
