@@ -214,6 +214,10 @@ std::vector<ScreenState> screenStates()
             .seed = folderAndRecords,
             .apply = twoPending,
             .adjust = tabTo("ignoreAllButton") },
+        { .name = "keyboard-focus-footer",
+            .seed = folderAndRecords,
+            .apply = twoPending,
+            .adjust = tabTo("historyButton") },
     };
 }
 

@@ -28,6 +28,12 @@ QPushButton* textButton(const QString& text, const QString& objectName, QWidget*
     button->setFlat(true);
     button->setAutoDefault(false);
     button->setFont(Styles::font(Styles::FontRole::callout));
+    // Borderless, with a frame only to show the keyboard focus, which a click does not move.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid transparent; border-radius: 3px; "
+                                         "padding: 2px 4px; }"
+                                         "QPushButton:focus { border-color: palette(highlight); }"
+                                         "QPushButton:pressed { background: palette(midlight); }"));
     return button;
 }
 
