@@ -7,6 +7,7 @@
 #include "model/AppModel.h"
 #include "model/Notifier.h"
 #include "platform/FileManager.h"
+#include "platform/NonDumpableProcess.h"
 #include "platform/Notifications.h"
 #include "platform/SingleInstance.h"
 #include "platform/SleepMonitor.h"
@@ -121,6 +122,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Before the reading worker starts: its code must not reach this process's memory.
+    if (!lumaro::makeProcessNonDumpable())
+        std::fprintf(stderr, "lumaro: cannot close the process to its workers\n");
     QApplication application(argc, argv);
     lumaro::ui::configureApplication(application);
     // Before the store: a second start would otherwise fail on the store's lock instead of

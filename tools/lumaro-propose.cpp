@@ -16,6 +16,7 @@
 #include "files/NamingPipeline.h"
 #include "model/AppSettings.h"
 #include "naming/FoundationNameGenerator.h"
+#include "platform/NonDumpableProcess.h"
 #include "platform/OpenAiModelServer.h"
 #include "text/Dates.h"
 #include "text/Json.h"
@@ -263,8 +264,12 @@ int main(int argc, char** argv)
     }
     const std::string locale = text::currentLocale();
     std::shared_ptr<const Summarizing> reader;
-    if (options->isolated)
+    if (options->isolated) {
+        // The worker's code must not reach this process's memory.
+        if (!makeProcessNonDumpable())
+            std::cerr << "lumaro-propose: cannot close the process to its worker" << std::endl;
         reader = std::make_shared<const ReaderProcess>();
+    }
     const NamingPipeline pipeline(
         modelGenerator(locale, options->model), options->pattern, locale, NamingPolicy { 60, 255 }, reader);
 

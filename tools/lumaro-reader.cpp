@@ -69,6 +69,7 @@ bool writeAll(int fd, std::string_view bytes)
 std::variant<ContentSummary, SummarizerError> read(const Summarizer& summarizer, const std::string& path)
 {
     try {
+        ReaderConfinement::allowCpuForOneFile();
         return summarizer.summarize(path);
     } catch (const SummarizerError& error) {
         return error;

@@ -4,11 +4,15 @@
 #include "extraction/SummarizerError.h"
 #include "platform/CancellationError.h"
 #include "platform/ContinuousClock.h"
+#include "platform/LandlockRuleset.h"
+#include "platform/PrivateFolder.h"
+#include "platform/ReaderConfinement.h"
 #include "platform/WorkerProcess.h"
 #include "text/Json.h"
 #include "text/Unicode.h"
 
 #include <iostream>
+#include <mutex>
 #include <system_error>
 #include <variant>
 
@@ -21,11 +25,17 @@ constexpr std::size_t maxLogLine = 4096;
 constexpr int maxLogLinesPerFile = 1000;
 constexpr std::string_view workerName = "lumaro-reader";
 
-// The worker's environment: ours, except that in sanitizer builds the leak checker is off
-// (it needs ptrace, which the worker's filter refuses).
-std::vector<std::string> workerEnvironment()
+// The worker's environment: ours, with its own temporary folder, the only place where it and
+// its thumbnailers may write; in sanitizer builds the leak checker is off (it needs ptrace,
+// which the worker's filter refuses).
+std::vector<std::string> workerEnvironment(const std::filesystem::path& temporary)
 {
-    std::vector<std::string> environment = WorkerProcess::currentEnvironment();
+    std::vector<std::string> environment;
+    for (auto& entry : WorkerProcess::currentEnvironment()) {
+        if (!entry.starts_with("TMPDIR="))
+            environment.push_back(std::move(entry));
+    }
+    environment.push_back("TMPDIR=" + temporary.string());
 #if defined(__SANITIZE_ADDRESS__)
     bool sawSanitizerOptions = false;
     for (auto& entry : environment) {
@@ -60,6 +70,8 @@ std::variant<reader::Answer, std::string> answerTo(const WorkerProcess::Reply& r
 struct ReaderProcess::State {
     Configuration configuration;
     std::unique_ptr<WorkerProcess> worker;
+    // The worker's temporary folder, removed once the worker and everything it started are gone.
+    std::optional<PrivateFolder> temporary;
     std::int64_t nextId = 1;
     bool startFailureLogged = false;
     std::string errorLine;
@@ -99,10 +111,22 @@ struct ReaderProcess::State {
             if (const auto program = workerProgram())
                 command = { program->string() };
         }
+        static std::once_flag landlockChecked;
+        std::call_once(landlockChecked, [this] {
+            if (LandlockRuleset::abi() == 0)
+                log(std::string(workerName)
+                    + ": the kernel has no Landlock, the worker may write wherever this user may");
+        });
         std::string failure = "cannot find " + std::string(workerName);
-        if (!command.empty())
-            worker = WorkerProcess::start(command, workerEnvironment(), failure);
+        temporary.reset();
+        if (auto made = PrivateFolder::create("lumaro-reader-"))
+            temporary.emplace(std::move(*made));
+        if (!temporary)
+            failure = "cannot make its temporary folder";
+        else if (!command.empty())
+            worker = WorkerProcess::start(command, workerEnvironment(temporary->path()), failure);
         if (!worker) {
+            temporary.reset();
             if (!startFailureLogged)
                 log(std::string(workerName) + " unavailable, files fail as unreadable: " + failure);
             startFailureLogged = true;
@@ -120,6 +144,7 @@ struct ReaderProcess::State {
         const std::string ended = worker->stop();
         worker->drainErrors(errors);
         worker.reset();
+        temporary.reset();
         if (!errorLine.empty())
             takeErrors("\n");
         if (!why.empty())
@@ -132,6 +157,10 @@ struct ReaderProcess::State {
     {
         if (worker && worker->endedOrWroteUnasked(errors))
             stop("it ended or wrote between files");
+        // Its CPU limit for the whole of its life must leave one file's budget.
+        constexpr double lastStart = ReaderConfinement::maxCpuSeconds - ReaderConfinement::cpuSecondsPerFile;
+        if (worker && worker->cpuSeconds().value_or(0) > lastStart)
+            stop("it used most of its CPU time");
     }
 };
 

@@ -12,6 +12,9 @@ struct ErrorCoding {
     std::string_view type;
 };
 
+// An answer object, its summary, the summary's label list and a label.
+constexpr int maxAnswerNesting = 8;
+
 constexpr std::array<ErrorCoding, 3> errorCodings { {
     { SummarizerError::Case::unsupportedType, "unsupportedType" },
     { SummarizerError::Case::unreadable, "unreadable" },
@@ -85,11 +88,14 @@ std::optional<ParsedRequest> parseRequest(std::string_view line)
 
 Answer parseAnswer(std::string_view line)
 {
-    const Json json = json::parse(line);
+    const Json json = json::parse(line, maxAnswerNesting);
     if (!json.is_object())
         throw DecodingError("an answer is an object");
     Answer answer;
-    answer.id = json::requiredInt(json, "id");
+    const auto id = json.find("id");
+    if (id == json.end() || !id->is_number_integer())
+        throw DecodingError("an answer's id is an integer");
+    answer.id = id->get<std::int64_t>();
     const bool hasSummary = json.contains("summary");
     if (hasSummary == json.contains("error"))
         throw DecodingError("an answer holds either a summary or an error");

@@ -37,7 +37,8 @@ struct Answer {
 [[nodiscard]] std::string answerLine(const Answer& answer);
 
 [[nodiscard]] std::optional<ParsedRequest> parseRequest(std::string_view line);
-// Throws DecodingError for anything that is not a well-formed answer.
+// Throws DecodingError for anything that is not a well-formed answer: a line nested deeper
+// than an answer needs is refused before it is parsed, and the id must be a JSON integer.
 [[nodiscard]] Answer parseAnswer(std::string_view line);
 
 } // namespace lumaro::reader

@@ -1,15 +1,22 @@
 #include "platform/ReaderConfinement.h"
 
-#include <seccomp.h>
+#include "platform/LandlockRuleset.h"
+#include "platform/ReaderSyscallFilter.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <filesystem>
+#include <optional>
 #include <string>
+
+#include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace lumaro {
 
@@ -23,47 +30,54 @@ constexpr bool limitAddressSpace = false;
 constexpr bool limitAddressSpace = true;
 #endif
 
-// Lowers both limits; a hard limit already below the value stays as it is.
-void setLimit(int resource, rlim_t value, const char* name)
+// Lowers the limits; a hard limit already below the value stays as it is.
+void setLimit(int resource, rlim_t soft, rlim_t hard, const char* name)
 {
     rlimit current {};
-    if (::getrlimit(resource, &current) == 0 && current.rlim_max < value)
-        value = current.rlim_max;
-    const rlimit limit { value, value };
+    if (::getrlimit(resource, &current) == 0)
+        hard = std::min(hard, current.rlim_max);
+    const rlimit limit { std::min(soft, hard), hard };
     if (::setrlimit(resource, &limit) != 0)
         throw ConfinementError(std::string("cannot set ") + name + ": " + std::strerror(errno));
 }
 
-// io_uring can open sockets without socket(); the others reach into other processes, the
-// kernel's key store, namespaces, mounts or kernel code.
-constexpr std::array refusedCalls {
-    "io_uring_setup", "io_uring_enter", "io_uring_register", "ptrace", "process_vm_readv", "process_vm_writev",
-    "pidfd_getfd", "userfaultfd", "keyctl", "add_key", "request_key", "unshare", "setns", "mount", "umount2", "bpf",
-    "perf_event_open", "kexec_load", "init_module", "finit_module",
-};
+void setLimit(int resource, rlim_t value, const char* name) { setLimit(resource, value, value, name); }
 
-void installFilter()
+// A user with capabilities (root) would pass by the limits, the signal checks and the closed
+// memory of non-dumpable processes; no_new_privs keeps them from coming back on exec.
+void dropCapabilities()
 {
-    const std::unique_ptr<void, void (*)(scmp_filter_ctx)> filter(::seccomp_init(SCMP_ACT_ALLOW), ::seccomp_release);
-    if (!filter)
-        throw ConfinementError("cannot create the seccomp filter");
-    // Every thread, not only the caller's, so that no library thread reads unconfined.
-    if (::seccomp_attr_set(filter.get(), SCMP_FLTATR_CTL_TSYNC, 1) != 0)
-        throw ConfinementError("cannot ask the seccomp filter for every thread");
-    // Every family alike: a library that wants the network or a local bus gets "permission
-    // denied"; socketpair() makes no connection and stays allowed.
-    if (int rc = ::seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(EACCES), SCMP_SYS(socket), 0); rc != 0)
-        throw ConfinementError(std::string("cannot refuse socket: ") + std::strerror(-rc));
-    for (const char* name : refusedCalls) {
-        const int call = ::seccomp_syscall_resolve_name(name);
-        // A call this kernel's architecture does not have cannot be made either.
-        if (call == __NR_SCMP_ERROR)
-            continue;
-        if (int rc = ::seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(EPERM), call, 0); rc != 0)
-            throw ConfinementError(std::string("cannot refuse ") + name + ": " + std::strerror(-rc));
-    }
-    if (int rc = ::seccomp_load(filter.get()); rc != 0)
-        throw ConfinementError(std::string("cannot load the seccomp filter: ") + std::strerror(-rc));
+    ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] {};
+    if (::syscall(SYS_capset, &header, none) != 0)
+        throw ConfinementError(std::string("cannot drop capabilities: ") + std::strerror(errno));
+}
+
+// Landlock holds only on the thread that asks and on the threads it starts afterwards.
+bool singleThreaded()
+{
+    std::error_code error;
+    const auto tasks = std::filesystem::directory_iterator("/proc/self/task", error);
+    return !error && std::distance(tasks, std::filesystem::directory_iterator {}) == 1;
+}
+
+// The private folder the client made for this worker, where it and its thumbnailers write.
+std::optional<std::filesystem::path> privateTemporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    struct stat info { };
+    if (!folder || folder[0] != '/' || ::stat(folder, &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return std::filesystem::path(folder);
+}
+
+double cpuSecondsUsed()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace
@@ -74,13 +88,29 @@ void ReaderConfinement::apply()
         if (::unsetenv(name) != 0)
             throw ConfinementError(std::string("cannot clear ") + name);
     }
+    if (!singleThreaded())
+        throw ConfinementError("another thread runs already");
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         throw ConfinementError(std::string("cannot set no-new-privileges: ") + std::strerror(errno));
     if (limitAddressSpace)
         setLimit(RLIMIT_AS, maxAddressSpace, "RLIMIT_AS");
     setLimit(RLIMIT_NOFILE, maxDescriptors, "RLIMIT_NOFILE");
     setLimit(RLIMIT_CORE, 0, "RLIMIT_CORE");
-    installFilter();
+    setLimit(RLIMIT_FSIZE, maxFileBytes, "RLIMIT_FSIZE");
+    setLimit(RLIMIT_CPU, cpuSecondsPerFile, maxCpuSeconds, "RLIMIT_CPU");
+    dropCapabilities();
+
+    const pid_t client = ::getppid();
+    auto listener = ReaderSyscallFilter::loadProcessBound();
+    ReaderSyscallFilter::refuse({ client, ::getpgid(client) });
+    LandlockRuleset::restrictCallingThread(privateTemporaryFolder());
+    ReaderSyscallFilter::decideProcesses(std::move(listener), ::getsid(0), maxProcesses);
+}
+
+void ReaderConfinement::allowCpuForOneFile()
+{
+    const auto used = static_cast<rlim_t>(cpuSecondsUsed()) + 1;
+    setLimit(RLIMIT_CPU, used + static_cast<rlim_t>(cpuSecondsPerFile), maxCpuSeconds, "RLIMIT_CPU");
 }
 
 } // namespace lumaro

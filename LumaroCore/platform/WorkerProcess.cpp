@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -89,6 +90,7 @@ void setNonBlocking(int fd)
 struct ProcessState {
     char state = '?';
     pid_t session = -1;
+    unsigned long long cpuTicks = 0;
 };
 
 // From /proc/PID/stat: the fields after the command name, which may itself hold ") ".
@@ -107,6 +109,14 @@ std::optional<ProcessState> processState(std::string_view pid)
     pid_t group = 0;
     if (!(fields >> state.state >> parent >> group >> state.session))
         return std::nullopt;
+    // Then the terminal, its group, the flags and four fault counts before user and system time.
+    std::string skipped;
+    for (int field = 0; field < 7; ++field)
+        fields >> skipped;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    if (fields >> user >> system)
+        state.cpuTicks = user + system;
     return state;
 }
 
@@ -230,8 +240,10 @@ std::unique_ptr<WorkerProcess> WorkerProcess::start(const std::vector<std::strin
     }
     for (const auto* end : { &in.writeEnd, &out.readEnd, &err.readEnd })
         setNonBlocking(end->get());
-    return std::unique_ptr<WorkerProcess>(
-        new WorkerProcess(child, std::move(in.writeEnd), std::move(out.readEnd), std::move(err.readEnd)));
+    // Through syscall(): glibc 2.36 declares pidfd_open without C linkage.
+    OwnedDescriptor exited(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+    return std::unique_ptr<WorkerProcess>(new WorkerProcess(
+        child, std::move(exited), std::move(in.writeEnd), std::move(out.readEnd), std::move(err.readEnd)));
 }
 
 WorkerProcess::~WorkerProcess() { stop(); }
@@ -249,11 +261,25 @@ bool WorkerProcess::drainErrors(const ErrorSink& errors)
     return true;
 }
 
+bool WorkerProcess::ended() const
+{
+    pollfd exited { exited_.get(), POLLIN, 0 };
+    return exited_.valid() && ::poll(&exited, 1, 0) > 0 && exited.revents != 0;
+}
+
 bool WorkerProcess::endedOrWroteUnasked(const ErrorSink& errors)
 {
     pollfd output { output_.get(), POLLIN, 0 };
-    const bool ended = !drainErrors(errors);
-    return ended || (::poll(&output, 1, 0) > 0 && output.revents != 0);
+    const bool errorsClosed = !drainErrors(errors);
+    return errorsClosed || ended() || (::poll(&output, 1, 0) > 0 && output.revents != 0);
+}
+
+std::optional<double> WorkerProcess::cpuSeconds() const
+{
+    const auto state = processState(std::to_string(id_));
+    if (!state)
+        return std::nullopt;
+    return static_cast<double>(state->cpuTicks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 WorkerProcess::Reply WorkerProcess::exchange(std::string_view request, std::size_t maxLine,
@@ -272,11 +298,12 @@ WorkerProcess::Reply WorkerProcess::exchange(std::string_view request, std::size
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - ContinuousClock::now());
         if (left.count() <= 0)
             return Fault { "it missed the deadline" };
-        std::array<pollfd, 4> fds { {
+        std::array<pollfd, 5> fds { {
             { unsent.empty() ? -1 : input_.get(), POLLOUT, 0 },
             { output_.get(), POLLIN, 0 },
             { errorsOpen ? errors_.get() : -1, POLLIN, 0 },
             { wake->descriptor(), POLLIN, 0 },
+            { exited_.get(), POLLIN, 0 },
         } };
         const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(left.count(), 60000)));
         if (ready < 0 && errno != EINTR)
@@ -297,6 +324,16 @@ WorkerProcess::Reply WorkerProcess::exchange(std::string_view request, std::size
         if (fds[1].revents != 0) {
             if (auto fault = answer.readFrom(output_.get()))
                 return *fault;
+        }
+        if (fds[4].revents != 0 && !answer.complete()) {
+            // What it wrote before it ended is all in the pipe by now.
+            for (pollfd output { output_.get(), POLLIN, 0 };
+                 !answer.complete() && ::poll(&output, 1, 0) > 0;) {
+                if (auto fault = answer.readFrom(output_.get()))
+                    return *fault;
+            }
+            if (!answer.complete())
+                return Fault { "it ended without answering" };
         }
     }
     return answer.take();

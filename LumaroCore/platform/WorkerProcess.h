@@ -4,7 +4,8 @@
 // their own included), then reaps it. Destroying the value stops it.
 //
 // It is spoken to in lines: exchange() writes one request and waits for the one line that
-// answers it, passing the standard error on as it comes.
+// answers it, passing the standard error on as it comes. Its end is watched by itself, not
+// only through its output, which something it started may hold open.
 #pragma once
 
 #include "platform/ContinuousClock.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -59,14 +61,28 @@ public:
     bool drainErrors(const ErrorSink& errors);
     // Whether it ended or wrote to its output since the last exchange.
     [[nodiscard]] bool endedOrWroteUnasked(const ErrorSink& errors);
+    // The CPU time it used so far, in seconds; nothing once it cannot be read.
+    [[nodiscard]] std::optional<double> cpuSeconds() const;
 
     // Kills and reaps it, once; how it ended ("exit status 1", "signal 9"), in English for the log.
     std::string stop();
 
 private:
-    WorkerProcess(int id, OwnedDescriptor input, OwnedDescriptor output, OwnedDescriptor errors)
-        : id_(id), input_(std::move(input)), output_(std::move(output)), errors_(std::move(errors)) { }
+    WorkerProcess(
+        int id, OwnedDescriptor exited, OwnedDescriptor input, OwnedDescriptor output, OwnedDescriptor errors)
+        : id_(id)
+        , exited_(std::move(exited))
+        , input_(std::move(input))
+        , output_(std::move(output))
+        , errors_(std::move(errors))
+    {
+    }
+    // Whether it has ended, without reaping it.
+    [[nodiscard]] bool ended() const;
+
     int id_;
+    // Readable once it has ended (a pidfd); invalid where the kernel gives none.
+    OwnedDescriptor exited_;
     OwnedDescriptor input_;
     OwnedDescriptor output_;
     OwnedDescriptor errors_;

@@ -81,6 +81,31 @@ bool requiredBool(const Json& object, const char* key)
     return value.get<bool>();
 }
 
+Json parse(std::string_view text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > maxDepth)
+                throw DecodingError("nested deeper than " + std::to_string(maxDepth));
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return parse(text);
+}
+
 Json parse(std::string_view text)
 {
     try {

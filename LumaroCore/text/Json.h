@@ -33,6 +33,10 @@ namespace json {
 [[nodiscard]] bool requiredBool(const Json& object, const char* key);
 // Parses text, turning a syntax error into DecodingError.
 [[nodiscard]] Json parse(std::string_view text);
+// The same for text from a process that may be hostile: arrays and objects nested deeper
+// than maxDepth are a DecodingError before any document is built, so that no recursion over
+// it can overflow the stack.
+[[nodiscard]] Json parse(std::string_view text, int maxDepth);
 
 } // namespace json
 } // namespace lumaro

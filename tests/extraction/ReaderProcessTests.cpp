@@ -110,6 +110,10 @@ TEST_F(ReaderProcessTest, EachFaultOfTheWorkerCostsOneFileAndTheNextFileGetsAFre
         { "garbage.pdf", "not an answer" },
         { "twice.pdf", "more than one answer" },
         { "exit.pdf", "closed its output" },
+        { "deep.pdf", "not an answer" },
+        { "float.pdf", "not an answer" },
+        // Noticed when it ends, though a child of its holds its output.
+        { "orphan.pdf", "ended without answering" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);

@@ -3,8 +3,10 @@
 // "memory" runs out of a small address-space limit, "cpu" is killed by a CPU-time limit,
 // "hang" never answers, "flood" writes an endless answer line, "stranger" answers another
 // id, "garbage" answers a line that is not JSON, "twice" answers two lines, "exit" ends
-// without answering, "chatter" writes to standard error without end, and "noisy" writes a
-// megabyte to standard error before answering. Any
+// without answering, "chatter" writes to standard error without end, "noisy" writes a
+// megabyte to standard error before answering, "deep" answers a summary nested 50,000 deep,
+// "float" answers with its id written as a decimal number, and "orphan" ends without
+// answering while a child of its in another session holds its output for a while. Any
 // other file gets a summary whose first line names the stand-in's process id.
 #include <nlohmann/json.hpp>
 
@@ -53,7 +55,20 @@ void limit(int resource, rlim_t value, rlim_t hard)
         for (;;)
             std::cout << chunk;
     }
-    if (name.starts_with("stranger"))
+    if (name.starts_with("orphan")) {
+        if (fork() == 0) {
+            setsid();
+            sleep(20);
+            _exit(0);
+        }
+        std::_Exit(0);
+    }
+    if (name.starts_with("deep"))
+        answer(R"({"id":)" + std::to_string(id) + R"(,"summary":)" + std::string(50000, '[')
+            + std::string(50000, ']') + "}");
+    else if (name.starts_with("float"))
+        answer(R"({"id":)" + std::to_string(id) + R"(.0,"error":{"type":"locked","payload":""}})");
+    else if (name.starts_with("stranger"))
         answer(R"({"id":)" + std::to_string(id + 1000) + R"(,"error":{"type":"unreadable","payload":""}})");
     else if (name.starts_with("garbage"))
         answer("ceci n'est pas une réponse");

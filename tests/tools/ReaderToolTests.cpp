@@ -7,6 +7,9 @@
 #include "extraction/Summarizer.h"
 #include "extraction/SummarizerError.h"
 #include "files/NamingPipeline.h"
+#include "platform/LandlockRuleset.h"
+#include "platform/NonDumpableProcess.h"
+#include "platform/ReaderConfinement.h"
 #include "support/FileTestHelpers.h"
 #include "support/ImageFixtures.h"
 #include "support/OfficeFixtures.h"
@@ -17,14 +20,19 @@
 #include "support/ZipWriter.h"
 #include "text/Json.h"
 
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <future>
 #include <map>
+#include <optional>
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -138,6 +146,16 @@ ReaderProcess::Configuration realWorker(std::chrono::milliseconds deadline = 90s
 
 class ReaderToolTest : public ::testing::Test {
 protected:
+    static SummarizerError::Case failureOf(const ReaderProcess& client, const std::filesystem::path& file)
+    {
+        try {
+            (void)client.summarize(file);
+        } catch (const SummarizerError& error) {
+            return error.errorCase();
+        }
+        ADD_FAILURE() << "no error for " << file;
+        return SummarizerError::Case::unsupportedType;
+    }
     testing::TemporaryFolder folder;
 };
 
@@ -224,39 +242,166 @@ std::map<std::string, std::string> report(const std::filesystem::path& file)
     return values;
 }
 
+// A child that sleeps until the value goes, then is killed and reaped.
+struct ProcessHandle {
+    pid_t pid = -1;
+    ProcessHandle() = default;
+    explicit ProcessHandle(pid_t id)
+        : pid(id)
+    {
+    }
+    ProcessHandle(const ProcessHandle&) = delete;
+    ProcessHandle& operator=(const ProcessHandle&) = delete;
+    ~ProcessHandle()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+ProcessHandle startSleeper()
+{
+    pid_t pid = -1;
+    char sleep[] = "/bin/sleep";
+    char seconds[] = "600";
+    char* argv[] = { sleep, seconds, nullptr };
+    if (::posix_spawn(&pid, sleep, nullptr, nullptr, argv, environ) != 0)
+        return {};
+    return ProcessHandle(pid);
+}
+
+// Code that a hostile file gets to run inside the worker, as its thumbnailer. It may write only
+// in the worker's temporary folder, so it leaves what it has to say there, and the client
+// makes that folder in a temporary directory of the test's own.
 class ThumbnailerUnderTheWorker : public ReaderToolTest {
 protected:
+    void SetUp() override
+    {
+        // As the application does, so that what the worker starts cannot read this process.
+        ASSERT_TRUE(makeProcessNonDumpable());
+        std::filesystem::create_directories(temporaries());
+        const char* saved = std::getenv("TMPDIR");
+        savedTemporaries = saved ? std::optional<std::string>(saved) : std::nullopt;
+        ::setenv("TMPDIR", temporaries().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (savedTemporaries)
+            ::setenv("TMPDIR", savedTemporaries->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+    }
+
+    [[nodiscard]] std::filesystem::path temporaries() const { return data.scratch() / "tmp"; }
+    // What the client's temporary directory holds now.
+    [[nodiscard]] std::vector<std::string> temporaryEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(temporaries()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    // The file of that name in the worker's temporary folder, once it is there.
+    [[nodiscard]] std::optional<std::filesystem::path> leftByTheWorker(const std::string& name) const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(temporaries())) {
+            if (entry.path().filename().string().starts_with("lumaro-reader-")
+                && std::filesystem::exists(entry.path() / name))
+                return entry.path() / name;
+        }
+        return std::nullopt;
+    }
+
     std::filesystem::path presentation()
     {
         const auto file = data.scratch() / "diaporama.pptx";
         testing::ZipWriter().add("ppt/slides/slide1.xml", testing::slideXml(testing::slideParagraph("Titre"))).write(file);
         return file;
     }
+    // Runs the probe as the worker's thumbnailer, the arguments given after its report, and
+    // reads its report while the worker still runs.
+    std::map<std::string, std::string> probeInsideTheWorker(const std::string& arguments)
+    {
+        data.installThumbnailer(data.system(), "probe",
+            "application/vnd.openxmlformats-officedocument.presentationml.presentation;", "%i %o",
+            "exec '" LUMARO_CONFINEMENT_PROBE "' \"$TMPDIR/report\" " + arguments);
+        std::map<std::string, std::string> values;
+        {
+            const ReaderProcess client(realWorker());
+            EXPECT_EQ(client.summarize(presentation()).lines, (std::vector<std::string> { "Titre" }));
+            const auto reported = leftByTheWorker("report");
+            EXPECT_TRUE(reported);
+            if (reported)
+                values = report(*reported);
+        }
+        // The worker's temporary folder went with it.
+        EXPECT_TRUE(temporaryEntries().empty()) << ::testing::PrintToString(temporaryEntries());
+        return values;
+    }
+    static void expectReport(const std::map<std::string, std::string>& inside,
+        const std::vector<std::pair<std::string, std::string>>& expected)
+    {
+        for (const auto& [check, value] : expected) {
+            SCOPED_TRACE(check);
+            const auto found = inside.find(check);
+            EXPECT_EQ(found == inside.end() ? std::string("missing") : found->second, value);
+        }
+    }
     testing::TestDataFolders data;
+    std::optional<std::string> savedTemporaries;
 };
 
 TEST_F(ThumbnailerUnderTheWorker, ConfinementHoldsInsideTheWorkerAndWhatItStarts)
 {
-    const auto confined = data.scratch() / "confined";
-    data.installThumbnailer(data.system(), "probe",
-        "application/vnd.openxmlformats-officedocument.presentationml.presentation;", "%i %o",
-        "exec '" LUMARO_CONFINEMENT_PROBE "' '" + confined.string() + "'");
-    {
-        const ReaderProcess client(realWorker());
-        EXPECT_EQ(client.summarize(presentation()).lines, (std::vector<std::string> { "Titre" }));
-    }
-    ASSERT_TRUE(std::filesystem::exists(confined));
-    const auto inside = report(confined);
-    const std::vector<std::pair<std::string, std::string>> expected {
-        { "inet", std::to_string(EACCES) }, { "unix", std::to_string(EACCES) }, { "socketpair", "0" },
-        { "io_uring_setup", std::to_string(EPERM) }, { "ptrace", std::to_string(EPERM) }, { "no_new_privs", "1" },
-        { "nofile", "256" }, { "core", "0" }, { "DBUS_SESSION_BUS_ADDRESS", "unset" }, { "DISPLAY", "unset" },
-        { "WAYLAND_DISPLAY", "unset" }, { "XDG_RUNTIME_DIR", "unset" },
-    };
-    for (const auto& [check, value] : expected) {
-        SCOPED_TRACE(check);
-        EXPECT_EQ(inside.at(check), value);
-    }
+    const auto inside = probeInsideTheWorker(std::to_string(::getpid()));
+    const std::string refused = std::to_string(EPERM);
+    expectReport(inside,
+        {
+            { "inet", std::to_string(EACCES) },
+            { "unix", std::to_string(EACCES) },
+            { "socketpair", "0" },
+            { "io_uring_setup", refused },
+            { "ptrace", refused },
+            { "no_new_privs", "1" },
+            { "nofile", "256" },
+            { "core", "0" },
+            { "DBUS_SESSION_BUS_ADDRESS", "unset" },
+            { "DISPLAY", "unset" },
+            { "WAYLAND_DISPLAY", "unset" },
+            { "XDG_RUNTIME_DIR", "unset" },
+            // Nothing it starts leaves the worker's session, nor makes a namespace.
+            { "setsid", refused },
+            { "clone_namespaces", refused },
+            { "clone3", std::to_string(ENOSYS) },
+            { "memfd_create", refused },
+            // The application can be neither signalled, nor limited, nor read.
+            { "kill_client", refused },
+            { "kill_client_group", refused },
+            { "kill_everything", refused },
+            { "tgkill_client", refused },
+            { "pidfd_client", refused },
+            { "pidfd_signal_client", refused },
+            { "prlimit_client", refused },
+            // Bounds: the whole life's CPU time, and a file as large as a thumbnail needs.
+            { "cpu_hard", std::to_string(ReaderConfinement::maxCpuSeconds) },
+            { "fsize", std::to_string(ReaderConfinement::maxFileBytes) },
+            { "oversize_write", std::to_string(EFBIG) },
+            { "devnull", "0" },
+            { "tmpdir_write", "0" },
+        });
+    EXPECT_NE(inside.at("mem_client"), "0");
+    EXPECT_NE(inside.at("environ_client"), "0");
+    // One file's CPU budget beyond what the worker had used when the file came.
+    const auto cpuSoft = std::stoull(inside.at("cpu_soft"));
+    EXPECT_LE(cpuSoft, static_cast<unsigned long long>(ReaderConfinement::cpuSecondsPerFile + 60));
+    EXPECT_GE(cpuSoft, static_cast<unsigned long long>(ReaderConfinement::cpuSecondsPerFile));
+    // The worker and the probe hold two of the session's processes.
+    EXPECT_GT(std::stoi(inside.at("forks")), 0);
+    EXPECT_LE(std::stoi(inside.at("forks")), ReaderConfinement::maxProcesses - 2);
+    EXPECT_TRUE(std::filesystem::path(inside.at("tmpdir")).filename().string().starts_with("lumaro-reader-"));
 
     // The same probe outside the worker opens its sockets: the checks above can fail.
     const auto outside = data.scratch() / "outside";
@@ -265,18 +410,60 @@ TEST_F(ThumbnailerUnderTheWorker, ConfinementHoldsInsideTheWorkerAndWhatItStarts
     EXPECT_EQ(report(outside).at("unix"), "0");
 }
 
-TEST_F(ThumbnailerUnderTheWorker, AHungThumbnailerDoesNotOutliveAKilledWorker)
+TEST_F(ThumbnailerUnderTheWorker, ItWritesNothingOfTheUsersAndSignalsNoOneOutside)
 {
-    const auto pidFile = data.scratch() / "pid";
+    if (LandlockRuleset::abi() == 0)
+        GTEST_SKIP() << "this kernel has no Landlock";
+    const std::filesystem::path home = std::getenv("HOME");
+    const auto autostart = home / ".config" / "autostart";
+    std::filesystem::create_directories(autostart);
+    testing::writeFile(home / ".bashrc", "# shell\n");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const auto settings
+        = (config ? std::filesystem::path(config) : home / ".config") / "lumaro" / "lumaro.ini";
+    std::filesystem::create_directories(settings.parent_path());
+    testing::writeFile(settings, "[General]\n");
+    // The live store, open here as the application holds it.
+    const auto storeFile = data.home() / "lumaro" / "lumaro.sqlite";
+    std::filesystem::create_directories(storeFile.parent_path());
+    SQLite::Database store(storeFile.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    store.exec("CREATE TABLE WatchedFolder (path TEXT)");
+    // A process of the user's that the worker did not start.
+    const ProcessHandle stranger = startSleeper();
+
+    const auto inside = probeInsideTheWorker(std::to_string(::getpid()) + " " + std::to_string(stranger.pid)
+        + " bashrc=" + (home / ".bashrc").string() + " autostart=" + (autostart / "x.desktop").string()
+        + " settings=" + settings.string() + " store=" + storeFile.string());
+    const std::string denied = std::to_string(EACCES);
+    expectReport(inside,
+        { { "write_bashrc", denied }, { "write_autostart", denied }, { "write_settings", denied },
+            { "write_store", denied }, { "devnull", "0" }, { "tmpdir_write", "0" } });
+    EXPECT_FALSE(std::filesystem::exists(autostart / "x.desktop"));
+    EXPECT_EQ(testing::contentOf(home / ".bashrc"), "# shell\n");
+    if (LandlockRuleset::abi() >= 6)
+        expectReport(inside, { { "kill_stranger", std::to_string(EPERM) } });
+}
+
+TEST_F(ThumbnailerUnderTheWorker, AHungThumbnailerDoesNotOutliveAKilledWorkerNorLeavesItsFiles)
+{
     data.installThumbnailer(data.system(), "hung",
         "application/vnd.openxmlformats-officedocument.presentationml.presentation;", "%i %o",
-        "echo $$ > '" + pidFile.string() + "'\nexec sleep 600");
+        "echo $$ > \"$TMPDIR/pid\"\nexec sleep 600");
     const auto file = presentation();
     // A deadline shorter than the worker's own wait for a thumbnail, so the client kills it.
     const ReaderProcess client(realWorker(5s));
-    EXPECT_THROW((void)client.summarize(file), SummarizerError);
-    ASSERT_TRUE(std::filesystem::exists(pidFile));
-    EXPECT_FALSE(testing::isRunning(std::stoi(testing::contentOf(pidFile))));
+    auto reading = std::async(std::launch::async, [&] { return failureOf(client, file); });
+    // The hung thumbnailer's id, read while the worker that waits for it still runs.
+    std::optional<std::filesystem::path> pidFile;
+    for (int attempt = 0; attempt < 3000 && !pidFile; ++attempt) {
+        if (!(pidFile = leftByTheWorker("pid")))
+            std::this_thread::sleep_for(10ms);
+    }
+    const std::string pid = pidFile ? testing::contentOf(*pidFile) : std::string();
+    EXPECT_EQ(reading.get(), SummarizerError::Case::unreadable);
+    ASSERT_FALSE(pid.empty());
+    EXPECT_FALSE(testing::isRunning(std::stoi(pid)));
+    EXPECT_TRUE(temporaryEntries().empty()) << ::testing::PrintToString(temporaryEntries());
 }
 
 TEST_F(ReaderToolTest, ThePipelineReadingThroughTheWorkerProposesWhatItProposesInProcess)
