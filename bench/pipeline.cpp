@@ -1,10 +1,11 @@
 // The naming pipeline over a generated folder of 1,000 small mixed files (text, Markdown,
-// HTML, e-mail, DOCX, text PDF) with the fallback title, read in-process and then through
-// the confined reading worker in the same run: files per second of each, side by side, and
-// the peak memory of each process (this one, and the worker), printed and written as JSON (to
-// the path given, else pipeline.json next to the program). The goal is isolated reading at
-// 90% or more of in-process reading, since the worker keeps its engines warm; both runs must
-// give the same outcomes, or the measurement is void and the program fails.
+// HTML, e-mail, DOCX, text PDF; another count as the second argument) with the fallback
+// title, read in-process and then through the confined reading worker in the same run: files
+// per second of each, side by side, and the peak memory of each process (this one, and the
+// worker), printed and written as JSON (to the path given, else pipeline.json next to the
+// program). The goal is isolated reading at 90% or more of in-process reading, since the
+// worker keeps its engines warm; both runs must give the same outcomes, or the measurement is
+// void and the program fails.
 
 #include "extraction/ReaderProcess.h"
 #include "files/NamingPipeline.h"
@@ -14,6 +15,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -31,7 +33,7 @@ namespace {
 using namespace lumaro;
 namespace fs = std::filesystem;
 
-constexpr int fileCount = 1000;
+int fileCount = 1000;
 
 const std::array<const char*, 8> subjects = { "Facture d'électricité", "Compte rendu de réunion",
     "Bulletin de salaire", "Devis de travaux", "Relevé de compte", "Invitation au séminaire",
@@ -250,6 +252,8 @@ void print(const char* name, const Measure& run, long peakKiB)
 int main(int argc, char** argv)
 {
     const fs::path output = argc > 1 ? fs::path(argv[1]) : fs::path(argv[0]).parent_path() / "pipeline.json";
+    if (argc > 2)
+        fileCount = std::max(1, std::atoi(argv[2]));
     const fs::path folder = fs::temp_directory_path() / ("lumaro-bench-pipeline-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::vector<fs::path> files;

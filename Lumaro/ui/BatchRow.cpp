@@ -23,6 +23,8 @@ BatchRow::BatchRow(QWidget* parent)
     setObjectName(QStringLiteral("batchRow"));
     setFont(Styles::font(FontRole::callout));
     setCursor(Qt::PointingHandCursor);
+    // A click opens the batch window without leaving the focus here; Tab reaches it, framed.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QString BatchRow::describe(const Batch& batch)
@@ -52,6 +54,15 @@ void BatchRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect area = rect();
+    if (hasFocus()) {
+        // The keyboard focus as a tint behind the whole row, clear of its symbols.
+        QColor tint = palette().color(QPalette::Highlight);
+        tint.setAlphaF(0.25f);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(QRectF(area), 3, 3);
+    }
     const int middle = area.center().y() - symbolSize / 2 + 1;
     const QColor primary = Styles::colour(ColourRole::primary, palette());
     painter.drawPixmap(0, middle, Icons::tinted(Symbol::batch, primary, symbolSize, devicePixelRatioF()));

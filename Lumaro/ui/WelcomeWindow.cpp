@@ -3,7 +3,6 @@
 #include "model/AppModel.h"
 #include "store/WatchedFolder.h"
 #include "text/ListFormat.h"
-#include "ui/Contrast.h"
 #include "ui/Icons.h"
 #include "ui/Styles.h"
 #include "ui/Texts.h"
@@ -115,17 +114,9 @@ QWidget* WelcomeWindow::buildExamples()
 {
     auto* block = new QFrame(this);
     block->setObjectName(QStringLiteral("examples"));
-    QColor fill = Styles::colour(ColourRole::quaternary, palette());
-    fill.setAlphaF(fill.alphaF() * 0.5f);
-    block->setStyleSheet(
-        QStringLiteral("#examples { background: %1; border-radius: 10px; }").arg(fill.name(QColor::HexArgb)));
-    // The struck names are secondary text on a tinted card: raised to read at 4.5:1 on the card
-    // as it is drawn, in a light palette as in a dark one.
-    const QColor card = Contrast::over(fill, palette().color(QPalette::Window));
-    const QColor struckColour = Contrast::readable(Styles::colour(ColourRole::secondary, palette()),
-        Styles::colour(ColourRole::primary, palette()), card);
-    QPalette readableOnCard = palette();
-    readableOnCard.setColor(QPalette::WindowText, struckColour);
+    // The card fill the secondary colour is made to read on, so the struck names reach 4.5:1.
+    block->setStyleSheet(QStringLiteral("#examples { background: %1; border-radius: 10px; }")
+                             .arg(Styles::cardFill(palette()).name(QColor::HexArgb)));
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
@@ -138,8 +129,7 @@ QWidget* WelcomeWindow::buildExamples()
         auto* before = new QLabel(
             example.beforeLocalized ? localized(example.before) : QString::fromUtf8(example.before), block);
         before->setObjectName(QStringLiteral("exampleBefore"));
-        before->setFont(Styles::font(FontRole::caption));
-        before->setPalette(readableOnCard);
+        Styles::apply(*before, FontRole::caption, ColourRole::secondary);
         QFont struck = before->font();
         struck.setStrikeOut(true);
         before->setFont(struck);
