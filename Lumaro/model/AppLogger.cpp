@@ -26,6 +26,22 @@ void AppLogger::watching(std::string_view folderPath) const
     write(Level::info, "surveillance de " + std::string(folderPath));
 }
 
+void AppLogger::watchFailed(std::string_view folderPath, std::string_view description) const
+{
+    write(Level::error,
+        "surveillance impossible de " + std::string(folderPath) + " : " + std::string(description));
+}
+
+void AppLogger::settingsFailed(std::string_view description) const
+{
+    write(Level::error, "Réglages : " + std::string(description));
+}
+
+void AppLogger::failed(std::string_view text, std::string_view cause) const
+{
+    write(Level::error, std::string(text) + " (" + std::string(cause) + ")");
+}
+
 void AppLogger::storeFailed(std::string_view description) const
 {
     write(Level::error, "Base de données : " + std::string(description));

@@ -28,6 +28,12 @@ public:
 
     // info "surveillance de <folder>"
     void watching(std::string_view folderPath) const;
+    // error "surveillance impossible de <folder> : <description>"
+    void watchFailed(std::string_view folderPath, std::string_view description) const;
+    // error "Réglages : <description>": a setting could not be written.
+    void settingsFailed(std::string_view description) const;
+    // error "<text> (<cause>)": what the user was shown, with the system's words for it.
+    void failed(std::string_view text, std::string_view cause) const;
     // error "Base de données : <description>": the store could not save.
     void storeFailed(std::string_view description) const;
     // error "Base de données, lecture (<what>) : <description>": a fetch failed and gave nothing.

@@ -64,10 +64,8 @@ void AppModel::start(const SleepMonitor* sleepMonitor)
     notifier_.removeDeliveredProposals();
     logNotificationPermission();
     worker_.start();
-    journal_.recoverInterruptedRenames();
     modelStatus_.refresh();
-    if (!paused())
-        folders_.startAll();
+    settling_.emplace(settleThenWatch());
     if (sleepMonitor)
         connect(sleepMonitor, &SleepMonitor::woke, this, &AppModel::handleWake);
 }
@@ -80,15 +78,39 @@ void AppModel::handleWake()
 
 QCoro::Task<> AppModel::shutDown()
 {
-    // No new job comes from a watcher, and no answer of the model lands on a coordinator that
-    // is going.
+    // No new job comes from a watcher, none starts again when the start-up's settling ends,
+    // and no answer of the model lands on a coordinator that is going.
+    shuttingDown_ = true;
+    folders_.hold();
     folders_.stopAll();
     modelStatus_.close();
-    // Both asked before the first wait: nothing of the coordinator is touched after it.
+    // All asked before the first wait: nothing of the coordinator is touched after it.
     QCoro::Task<> stopping = worker_.stop();
     QCoro::Task<> checking = modelStatus_.checked();
+    QCoro::Task<> settling = settled();
     co_await std::move(stopping);
     co_await std::move(checking);
+    co_await std::move(settling);
+}
+
+QCoro::Task<> AppModel::settled()
+{
+    if (!settling_ || settling_->isReady())
+        co_return;
+    // The settling's own task; nothing of the coordinator is touched once it has ended.
+    co_await *settling_;
+}
+
+QCoro::Task<> AppModel::settleThenWatch()
+{
+    // A file renamed by the interrupted run and not yet marked would be taken for new by a
+    // watcher's catch-up: no watcher starts before the run is settled.
+    folders_.hold();
+    const QPointer<AppModel> self(this);
+    QCoro::Task<> recovering = journal_.recoverInterruptedRenames();
+    co_await std::move(recovering);
+    if (self && !shuttingDown_)
+        folders_.release();
 }
 
 void AppModel::logNotificationPermission()
@@ -101,6 +123,13 @@ void AppModel::logNotificationPermission()
             logger.notificationsFailed(error.toStdString());
         logger.notificationsAuthorized(granted);
     });
+}
+
+void AppModel::reportError(std::string text, std::string_view cause)
+{
+    if (!cause.empty())
+        logger_.failed(text, cause);
+    lastError_.report(std::move(text));
 }
 
 void AppModel::setFileOperations(const FileOperations& files)

@@ -147,10 +147,10 @@ public:
 
     // The rest of the start-up, once after construction and before any window shows: the
     // notifier's answers reach this model, an earlier run's proposal notifications go, the
-    // permission to notify is asked (and only logged), the worker starts, interrupted renames
-    // are settled, the model's status is read, the enabled folders are watched unless paused,
-    // and each wake that sleepMonitor reports makes every watcher rescan. A second call does
-    // nothing.
+    // permission to notify is asked (and only logged), the worker starts, the model's status
+    // is read, interrupted renames are settled and only then (their folders' bookmarks being
+    // resolved off the main thread) the enabled folders are watched unless paused, and each
+    // wake that sleepMonitor reports makes every watcher rescan. A second call does nothing.
     void start(const SleepMonitor* sleepMonitor = nullptr);
     // Starts the job worker alone; start() does it too. A second call does nothing.
     void startWorker() { worker_.start(); }
@@ -165,8 +165,9 @@ public:
 
     // --- Operations ---------------------------------------------------------------------------
 
-    // A failure a window met outside the coordinator (the login entry, say), for the banner.
-    void reportError(std::string text) { lastError_.report(std::move(text)); }
+    // A failure a window met outside the coordinator (the login entry, say), for the banner,
+    // with the system's cause for the log when there is one.
+    void reportError(std::string text, std::string_view cause = {});
     // The banner's close button.
     void clearLastError() { lastError_.clear(); }
 
@@ -201,7 +202,8 @@ public:
 
     // The orderly end, awaited before the coordinator is destroyed: the watchers stop, the
     // model-status check under way is stopped and its answer dropped, the queued jobs are
-    // dropped and the job in hand gets its stop request; it ends once both have given up.
+    // dropped and the job in hand gets its stop request; it ends once these have given up and
+    // the start-up's settling of interrupted renames has ended.
     [[nodiscard]] QCoro::Task<> shutDown();
 
     // Lets the user choose a folder, opening in startingAt when given, and adds it.
@@ -230,10 +232,13 @@ public:
     void ignore(Uuid id) { pending_.ignore(id); }
     void ignoreAll() { pending_.ignoreAll(); }
 
-    // Gives a done record's file its first name back; any other status does nothing.
-    void undo(RenameRecord& record) { journal_.undo(record); }
-    // The undo of the record with this id; nothing when no record has it.
-    void undo(const Uuid& recordID) { journal_.undo(recordID); }
+    // Gives a done record's file its first name back once its folder's bookmark is resolved
+    // off the main thread; any other status does nothing. Returns at once: the record and
+    // lastError tell how it ended.
+    void undo(RenameRecord& record) { journal_.startUndo(record); }
+    // The undo of the record with this id; nothing when no record has it, and lastError says
+    // so when the history cannot be read.
+    void undo(const Uuid& recordID) { journal_.startUndo(recordID); }
 
     // Lists and sorts the folder off the main thread, then shows the batch and queues its
     // candidates. Does nothing while a batch is shown, even a finished one, or listed.
@@ -288,6 +293,10 @@ protected:
 private:
     void connectParts();
     void logNotificationPermission();
+    // Settles what an interrupted run left, then watches the enabled folders unless paused.
+    QCoro::Task<> settleThenWatch();
+    // Ends when the start-up's settling has ended, at once when there is none under way.
+    QCoro::Task<> settled();
     QCoro::Task<> handle(Job job, std::stop_token stop);
     // Writes one setting, and reports what it changed or why it could not be written.
     template <class Read, class Write>
@@ -312,6 +321,9 @@ private:
     LiveRecords records_;
     LiveFolders liveFolders_;
     bool started_ = false;
+    // The start-up's settling and the watching that waits for it.
+    std::optional<QCoro::Task<>> settling_;
+    bool shuttingDown_ = false;
 };
 
 } // namespace lumaro

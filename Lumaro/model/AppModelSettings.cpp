@@ -12,7 +12,7 @@ namespace {
 
 std::string notStored(const SettingsError& error)
 {
-    return text::localized("Réglages non enregistrés : ") + error.description();
+    return text::localizedWith("Réglages non enregistrés : %1", { error.description() });
 }
 
 } // namespace
@@ -24,6 +24,7 @@ bool AppModel::storeSetting(Read read, Write write, void (AppModel::*changed)())
     try {
         write();
     } catch (const SettingsError& error) {
+        logger_.settingsFailed(error.what());
         lastError_.report(notStored(error));
         return false;
     } catch (const std::invalid_argument&) {
@@ -41,6 +42,7 @@ void AppModel::setPaused(bool value)
         settings_.setPaused(value);
     } catch (const SettingsError& error) {
         // The switch keeps showing what is stored, and the watchers go on as they were.
+        logger_.settingsFailed(error.what());
         lastError_.report(notStored(error));
         return;
     }

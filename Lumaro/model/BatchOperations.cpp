@@ -46,10 +46,10 @@ void BatchOperations::analyseExisting(WatchedFolder& folder)
     // A batch, running or finished, stays until it is closed.
     if (get() || listingFolder_)
         return;
-    const std::optional<std::filesystem::path> url = parts_.access.resolveBookmark(folder);
+    const std::optional<std::filesystem::path> url = parts_.access.resolveBookmarkNow(folder);
     if (!url) {
-        parts_.lastError.report(text::localized("Accès perdu à « ") + folder.displayName()
-            + text::localized(" ». Ajoutez-le à nouveau."));
+        parts_.lastError.report(
+            text::localizedWith("Accès perdu à « %1 ». Ajoutez-le à nouveau.", { folder.displayName() }));
         return;
     }
     // A refused access does not stop the analysis; closing the batch then ends nothing.

@@ -78,7 +78,8 @@ public:
     // one failure never stops the others. Closing the batch stops it before the next file.
     // Nothing while the batch is being applied or undone.
     void apply();
-    // Takes back the batch's done records, newest first, and proposes every renamed item again.
+    // Takes back the batch's done records, newest first, one after the other (each waits for its
+    // folder's bookmark, resolved off the main thread), then proposes every renamed item again.
     // Nothing while the batch is being applied or undone.
     void undo();
 

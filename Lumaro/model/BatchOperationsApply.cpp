@@ -2,10 +2,10 @@
 // items with the batch's id in their records, and the undo of those records, newest first.
 // Between two files the event loop turns, so the window shows each item's outcome as it
 // comes; an item is read at its turn, and items that arrive meanwhile wait for the next run.
+// Each undo waits for its folder's bookmark, resolved off the main thread.
 #include "model/BatchOperations.h"
 
 #include "files/FileNameParts.h"
-#include "store/StoreError.h"
 #include "text/Localization.h"
 
 #include <QPointer>
@@ -107,17 +107,18 @@ QCoro::Task<> BatchOperations::applyEach(std::shared_ptr<Batch> batch)
 QCoro::Task<> BatchOperations::undoEach(std::shared_ptr<Batch> batch)
 {
     const QPointer<BatchOperations> self(this);
-    std::vector<std::shared_ptr<RenameRecord>> records;
-    try {
-        records = parts_.store.context().fetchRecordsInBatch(batch->id());
-    } catch (const StoreError& error) {
-        // Nothing to take back that can be found; the items are proposed again all the same.
-        parts_.logger.storeReadFailed("lot", error.description());
+    std::optional<StoreAccess::Records<RenameRecord>> records = parts_.store.fetchRecordsInBatch(batch->id());
+    if (!records) {
+        // Nothing to take back can be found: the user is told why, and the items are proposed
+        // again all the same.
+        parts_.lastError.report(
+            text::localizedWith("Annulation impossible : %1", { parts_.store.lastReadFailure() }));
+        records.emplace();
     }
     // Newest first; a refused undo reports itself and the others go on, also after the batch
     // was closed, so that none of it stays half taken back.
     bool first = true;
-    for (const auto& record : records) {
+    for (const auto& record : *records) {
         if (record->status() != RenameRecord::Status::done)
             continue;
         if (!std::exchange(first, false)) {
@@ -125,8 +126,10 @@ QCoro::Task<> BatchOperations::undoEach(std::shared_ptr<Batch> batch)
             if (!self)
                 co_return;
         }
-        if (record->status() == RenameRecord::Status::done)
-            parts_.journal.undo(*record);
+        QCoro::Task<> undoing = parts_.journal.undo(record);
+        co_await std::move(undoing);
+        if (!self)
+            co_return;
     }
     batch->proposeRenamedAgain();
     batch->setRenaming(false);

@@ -30,11 +30,11 @@ NamingPipeline FileReading::makePipeline() const
 QCoro::Task<FileReading::Reading> FileReading::read(std::filesystem::path url, std::stop_token stop) const
 {
     if (modelStatus_.isDueForCheck()) {
-        const LifeGuard::Watch alive = life_.watch();
+        const Lifetime::Watch watch = lifetime_.watch();
         modelStatus_.refresh();
         QCoro::Task<> checking = modelStatus_.checked();
         co_await std::move(checking);
-        if (!alive || stop.stop_requested())
+        if (!watch.alive() || stop.stop_requested())
             co_return Reading { std::nullopt, "stopped" };
     }
     auto reading = [pipeline = makePipeline(), url = std::move(url), stop] { return pipeline.propose(url, stop); };

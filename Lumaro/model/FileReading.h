@@ -8,7 +8,7 @@
 #include "extraction/Summarizing.h"
 #include "files/NamingPipeline.h"
 #include "model/AppSettings.h"
-#include "model/LifeGuard.h"
+#include "model/Lifetime.h"
 #include "model/ModelStatus.h"
 
 #include <qcorotask.h>
@@ -45,7 +45,7 @@ private:
     const AppSettings& settings_;
     ModelStatus& modelStatus_;
     const std::shared_ptr<const Summarizing> summarizer_;
-    LifeGuard life_;
+    Lifetime lifetime_;
 };
 
 } // namespace lumaro

@@ -42,27 +42,27 @@ QCoro::Task<> JobWorker::stop()
 
 QCoro::Task<> JobWorker::run()
 {
-    const LifeGuard::Watch alive = life_.watch();
+    const Lifetime::Watch watch = lifetime_.watch();
     const std::stop_token stop = stopSource_.get_token();
     running_ = true;
     while (!stop.stop_requested()) {
         JobQueue::NextJob next = queue_.next();
         std::optional<Job> job = co_await next;
-        if (!alive)
+        if (!watch.alive())
             co_return;
         if (!job || stop.stop_requested())
             break;
         handling_ = true;
         QCoro::Task<> handling = handleOne(std::move(*job), stop);
         co_await std::move(handling);
-        if (!alive)
+        if (!watch.alive())
             co_return;
         handling_ = false;
         if (stop.stop_requested())
             break;
         emit jobFinished();
         // A receiver may have let the worker go.
-        if (!alive)
+        if (!watch.alive())
             co_return;
     }
     handling_ = false;
@@ -71,15 +71,15 @@ QCoro::Task<> JobWorker::run()
 
 QCoro::Task<> JobWorker::handleOne(Job job, std::stop_token stop)
 {
-    const LifeGuard::Watch alive = life_.watch();
+    const Lifetime::Watch watch = lifetime_.watch();
     try {
         QCoro::Task<> handling = handler_(std::move(job), std::move(stop));
         co_await std::move(handling);
     } catch (const std::exception& error) {
-        if (alive)
+        if (watch.alive())
             logger_.jobFailed(error.what());
     } catch (...) {
-        if (alive)
+        if (watch.alive())
             logger_.jobFailed("exception sans description");
     }
 }

@@ -11,7 +11,7 @@
 #include "model/AppLogger.h"
 #include "model/Job.h"
 #include "model/JobQueue.h"
-#include "model/LifeGuard.h"
+#include "model/Lifetime.h"
 
 #include <QObject>
 
@@ -65,7 +65,7 @@ private:
     bool running_ = false;
     bool handling_ = false;
     std::stop_source stopSource_;
-    LifeGuard life_;
+    Lifetime lifetime_;
 };
 
 } // namespace lumaro

@@ -81,7 +81,7 @@ void ModelStatus::close()
 
 QCoro::Task<> ModelStatus::ask(std::uint64_t generation, std::stop_token stop)
 {
-    const LifeGuard::Watch alive = life_.watch();
+    const Lifetime::Watch watch = lifetime_.watch();
     const std::string language = text::currentLocale();
     std::shared_ptr<ModelServer> server = makeServer();
     // The answer takes up to the server check's own limit; the window stays responsive.
@@ -97,7 +97,7 @@ QCoro::Task<> ModelStatus::ask(std::uint64_t generation, std::stop_token stop)
         // Superseded or closed: the answer would be stale.
         co_return;
     }
-    if (!alive || generation != generation_ || closed_)
+    if (!watch.alive() || generation != generation_ || closed_)
         co_return;
     apply(*answer);
     if (answer->availability.isAvailable()) {

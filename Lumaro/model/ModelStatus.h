@@ -10,7 +10,7 @@
 
 #include "model/AppLogger.h"
 #include "model/AppSettings.h"
-#include "model/LifeGuard.h"
+#include "model/Lifetime.h"
 #include "model/ObservedValue.h"
 #include "naming/FoundationNameGenerator.h"
 #include "platform/ContinuousClock.h"
@@ -78,7 +78,7 @@ private:
     bool answered_ = false;
     bool mayPass_ = false;
     bool closed_ = false;
-    LifeGuard life_;
+    Lifetime lifetime_;
 };
 
 } // namespace lumaro

@@ -9,7 +9,7 @@
 #include "model/AppLogger.h"
 #include "model/AppSettings.h"
 #include "model/FileReading.h"
-#include "model/LifeGuard.h"
+#include "model/Lifetime.h"
 #include "model/Notifier.h"
 #include "model/ObservedValue.h"
 #include "model/PendingProposals.h"
@@ -65,7 +65,7 @@ private:
     const FileStabilizer stabilizer_;
     // Files whose job is under way.
     std::unordered_set<FileIdentity> reading_;
-    LifeGuard life_;
+    Lifetime lifetime_;
 };
 
 } // namespace lumaro

@@ -11,13 +11,9 @@ QString localized(const char* french)
     return QString::fromStdString(text::localized(french));
 }
 
-// The name goes in after the lookup, so that a translation holds the placeholder.
 QString localizedWith(const char* french, const std::string& value)
 {
-    std::string text = text::localized(french);
-    if (const auto at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, value);
-    return QString::fromStdString(text);
+    return QString::fromStdString(text::localizedWith(french, { value }));
 }
 
 } // namespace
@@ -30,8 +26,8 @@ Notifier::Notifier(Notifications& notifications)
 void Notifier::notifyRenamed(const Uuid& recordId, const std::string& newName, const std::string& originalName)
 {
     subjects_[recordId] = Subject::record;
-    notifications_.post(recordId, localizedWith("Renommé : %s", newName), QString::fromStdString(originalName),
-        {{QString::fromLatin1(undoAction), localized("Annuler")}});
+    notifications_.post(recordId, localizedWith("Renommé : %1", newName),
+        QString::fromStdString(originalName), { { QString::fromLatin1(undoAction), localized("Annuler") } });
 }
 
 void Notifier::notifyProposal(const Uuid& proposalId, const std::string& proposedFileName,
@@ -41,9 +37,9 @@ void Notifier::notifyProposal(const Uuid& proposalId, const std::string& propose
     const NotificationAction edit {QString::fromLatin1(editAction), localized("Modifier…"),
         NotificationTextInput {localized("Titre"), localized("Renommer")}};
     notifications_.post(proposalId, QString::fromStdString(proposedFileName),
-        localizedWith("au lieu de « %s »", currentName),
-        {{QString::fromLatin1(acceptAction), localized("Accepter")}, edit,
-            {QString::fromLatin1(ignoreAction), localized("Ignorer")}});
+        localizedWith("au lieu de « %1 »", currentName),
+        { { QString::fromLatin1(acceptAction), localized("Accepter") }, edit,
+            { QString::fromLatin1(ignoreAction), localized("Ignorer") } });
 }
 
 void Notifier::notifyRenamed(const RenameRecord& record)

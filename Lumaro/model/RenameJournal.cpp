@@ -79,7 +79,7 @@ void RenameJournal::settleCommitFailure(RenameRecord& record, const std::string&
     record.setNewName(currentName);
     record.setStatus(RenameRecord::Status::failed);
     record.setErrorMessage(description);
-    lastError_.report("\u00AB " + currentName + " \u00BB : " + description);
+    lastError_.report(text::localizedWith("« %1 » : %2", { currentName, description }));
     store_.save();
 }
 

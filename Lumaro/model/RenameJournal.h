@@ -9,11 +9,15 @@
 #include "files/Renamer.h"
 #include "model/FolderAccess.h"
 #include "model/LastError.h"
+#include "model/Lifetime.h"
 #include "model/StoreAccess.h"
 #include "platform/FileOperations.h"
 #include "platform/Uuid.h"
 
+#include <qcorotask.h>
+
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,15 +52,23 @@ public:
     // the outcome is failed, so no rename ever happens that the history does not know.
     CommitOutcome commitRename(const Proposal& proposal, const std::string& baseName, bool automatic,
         std::optional<Uuid> batchID = std::nullopt);
-    // Gives a done record's file its first name back, inside its folder's access; any other
-    // status does nothing. A refusal changes nothing stored and shows "Annulation impossible : ".
-    void undo(RenameRecord& record);
-    // The undo of the record with this id; nothing when no record has it.
-    void undo(const Uuid& recordID);
+    // Gives a done record's file its first name back, inside its folder's access once its
+    // bookmark is resolved (off the main thread); a record that is not done then, or that went
+    // meanwhile, is left alone. A refusal changes nothing stored and shows
+    // "Annulation impossible : ".
+    QCoro::Task<> undo(std::shared_ptr<RenameRecord> record);
+    // The undo of the record with this id; nothing when no record has it. A history that
+    // cannot be read is logged and shown as "Annulation impossible : " with the store's text.
+    QCoro::Task<> undo(Uuid recordID);
+    // The same undos, for a view or a notification that does not wait for them: the journal
+    // holds each until it ends.
+    void startUndo(RenameRecord& record);
+    void startUndo(const Uuid& recordID);
     // Settles every record an interrupted run left pending: done under the name the file is
     // found with, else failed "Interrompu". A found file without a marker gets its "renamed"
-    // marker. One save at the end, also when there was nothing to settle.
-    void recoverInterruptedRenames();
+    // marker. One save at the end, also when there was nothing to settle; a history that
+    // cannot be read is logged and settles nothing.
+    QCoro::Task<> recoverInterruptedRenames();
     // Where the file with this identity is: under the record's newName, else the first entry
     // of the record's folder that is it; nothing when none is (or the folder cannot be read).
     [[nodiscard]] std::optional<std::filesystem::path> locateFile(const RenameRecord& record,
@@ -73,6 +85,8 @@ private:
     [[nodiscard]] Renamer commitRenamer() const;
     void settleCommitFailure(RenameRecord& record, const std::string& currentName, const std::string& description);
     void settleInterrupted(RenameRecord& record);
+    // Holds a task that nobody awaits until it ends.
+    void keep(QCoro::Task<> task);
 
     StoreAccess& store_;
     FolderAccess& folders_;
@@ -80,6 +94,10 @@ private:
     const Renamer renamer_ { NamingPolicy { 60, 255 }, 99 };
     const FileOperations* files_ = &FileOperations::system();
     std::unordered_set<FileIdentity> unmarked_;
+    // Undos that views started, each until it ends; one still running when the journal goes
+    // ends by itself without touching the journal.
+    std::list<QCoro::Task<>> undos_;
+    Lifetime lifetime_;
 };
 
 } // namespace lumaro

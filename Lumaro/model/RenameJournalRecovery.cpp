@@ -2,7 +2,6 @@
 
 #include "files/FileNameParts.h"
 #include "files/ProcessedMarker.h"
-#include "store/StoreError.h"
 #include "text/Localization.h"
 #include "text/Unicode.h"
 
@@ -10,21 +9,27 @@
 
 namespace lumaro {
 
-void RenameJournal::recoverInterruptedRenames()
+QCoro::Task<> RenameJournal::recoverInterruptedRenames()
 {
-    std::vector<std::shared_ptr<RenameRecord>> records;
-    try {
-        records = store_.context().fetchRecords(RenameRecord::rawValue(RenameRecord::Status::pending));
-    } catch (const StoreError&) {
-        // A failed fetch counts as nothing to settle.
-    }
-    for (const auto& record : records) {
+    // A failed read is logged by the store's access; nothing is settled then, and the next
+    // start tries again.
+    const std::optional<StoreAccess::Records<RenameRecord>> records
+        = store_.fetchRecords(RenameRecord::rawValue(RenameRecord::Status::pending));
+    if (!records)
+        co_return;
+    const Lifetime::Watch watch = lifetime_.watch();
+    for (const auto& record : *records) {
         const std::optional<FileIdentity> identity = record->identity();
         if (!identity) {
             settleInterrupted(*record);
             continue;
         }
-        const auto found = folders_.withFolderScope(record->folderPath(), [&] { return locateFile(*record, *identity); });
+        QCoro::Task<std::optional<std::optional<std::filesystem::path>>> locating = folders_.withFolderScope(
+            record->folderPath(), [this, record, identity] { return locateFile(*record, *identity); });
+        const std::optional<std::optional<std::filesystem::path>> located = co_await std::move(locating);
+        if (!watch.alive())
+            co_return;
+        const std::optional<std::filesystem::path> found = located.value_or(std::nullopt);
         const std::string foundName = found ? FileNameParts::name(*found) : std::string();
         if (!found || text::nfc(foundName) == text::nfc(record->originalName())) {
             settleInterrupted(*record);
@@ -49,8 +54,8 @@ void RenameJournal::settleInterrupted(RenameRecord& record)
     record.setErrorMessage(text::localized("Interrompu"));
 }
 
-std::optional<std::filesystem::path> RenameJournal::locateFile(const RenameRecord& record,
-    const FileIdentity& identity) const
+std::optional<std::filesystem::path> RenameJournal::locateFile(
+    const RenameRecord& record, const FileIdentity& identity) const
 {
     const std::filesystem::path url = record.url();
     if (FileIdentity::of(url, *files_) == identity)

@@ -2,38 +2,73 @@
 
 #include "files/RenameError.h"
 #include "files/UndoService.h"
-#include "store/StoreError.h"
 #include "text/Localization.h"
 
 namespace lumaro {
 
-void RenameJournal::undo(RenameRecord& record)
+QCoro::Task<> RenameJournal::undo(std::shared_ptr<RenameRecord> record)
 {
-    if (record.status() != RenameRecord::Status::done)
-        return;
+    if (record->status() != RenameRecord::Status::done)
+        co_return;
+    const Lifetime::Watch watch = lifetime_.watch();
     const UndoService service { files_ };
+    std::optional<std::optional<std::filesystem::path>> undone;
     try {
-        folders_.withFolderScope(record.folderPath(),
-            [&] { return service.undo(record.url(), record.originalName(), record.identity()); });
+        QCoro::Task<std::optional<std::optional<std::filesystem::path>>> undoing = folders_.withFolderScope(
+            record->folderPath(), [record, service]() -> std::optional<std::filesystem::path> {
+                // The record may have been settled by another undo while the folder was found.
+                if (record->status() != RenameRecord::Status::done || record->isDeleted())
+                    return std::nullopt;
+                return service.undo(record->url(), record->originalName(), record->identity());
+            });
+        undone = co_await std::move(undoing);
     } catch (const RenameError& error) {
-        lastError_.report(text::localized("Annulation impossible : ") + error.description());
-        return;
+        if (watch.alive())
+            lastError_.report(text::localizedWith("Annulation impossible : %1", { error.description() }));
+        co_return;
     }
+    // Nothing ran: the coordinator went away, or there was nothing left to undo.
+    if (!watch.alive() || !undone || !*undone)
+        co_return;
     // newName keeps the name that was taken back: the history shows what was undone.
-    record.setStatus(RenameRecord::Status::undone);
+    record->setStatus(RenameRecord::Status::undone);
     store_.save();
 }
 
-void RenameJournal::undo(const Uuid& recordID)
+QCoro::Task<> RenameJournal::undo(Uuid recordID)
 {
-    std::vector<std::shared_ptr<RenameRecord>> records;
-    try {
-        records = store_.context().fetchRecordsWithID(recordID);
-    } catch (const StoreError&) {
+    const std::optional<StoreAccess::Records<RenameRecord>> records = store_.fetchRecordsWithID(recordID);
+    if (!records) {
+        // The user asked and nothing happens: say why, with what the store said.
+        lastError_.report(text::localizedWith("Annulation impossible : %1", { store_.lastReadFailure() }));
+        co_return;
+    }
+    if (records->empty())
+        co_return;
+    QCoro::Task<> undoing = undo(records->front());
+    co_await std::move(undoing);
+}
+
+void RenameJournal::startUndo(RenameRecord& record)
+{
+    // The view's record is one of the context's objects: the context gives it back shared.
+    const std::optional<StoreAccess::Records<RenameRecord>> records = store_.fetchRecordsWithID(record.id());
+    if (!records) {
+        lastError_.report(text::localizedWith("Annulation impossible : %1", { store_.lastReadFailure() }));
         return;
     }
-    if (!records.empty())
-        undo(*records.front());
+    for (const auto& found : *records)
+        if (found.get() == &record)
+            return keep(undo(found));
+}
+
+void RenameJournal::startUndo(const Uuid& recordID) { keep(undo(recordID)); }
+
+void RenameJournal::keep(QCoro::Task<> task)
+{
+    undos_.remove_if([](const QCoro::Task<>& held) { return held.isReady(); });
+    if (!task.isReady())
+        undos_.push_back(std::move(task));
 }
 
 } // namespace lumaro

@@ -19,7 +19,7 @@ bool StoreAccess::save()
         return true;
     } catch (const StoreError& error) {
         logger_.storeFailed(error.description());
-        lastError_.report(text::localized("Journal non enregistré : ") + error.description());
+        lastError_.report(text::localizedWith("Journal non enregistré : %1", { error.description() }));
         return false;
     }
 }
@@ -31,6 +31,7 @@ auto StoreAccess::fetch(std::string_view what, Fetch&& fetching) -> std::optiona
         return fetching();
     } catch (const StoreError& error) {
         logger_.storeReadFailed(what, error.description());
+        lastReadFailure_ = error.description();
         return std::nullopt;
     }
 }

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     [[nodiscard]] std::optional<Records<RenameRecord>> fetchRecordsWithID(const Uuid& id);
     // Newest first.
     [[nodiscard]] std::optional<Records<RenameRecord>> fetchRecordsInBatch(const Uuid& batchID);
+    // The store's French text for the last fetch that failed, for a caller that shows it.
+    [[nodiscard]] const std::string& lastReadFailure() const { return lastReadFailure_; }
 
 private:
     template <class Fetch>
@@ -46,6 +49,7 @@ private:
     MainContext& context_;
     const AppLogger& logger_;
     LastError& lastError_;
+    std::string lastReadFailure_;
 };
 
 } // namespace lumaro

@@ -1,5 +1,6 @@
 #include "model/WatchedFolders.h"
 
+#include "files/RenameError.h"
 #include "platform/FolderBookmark.h"
 #include "platform/FolderPicker.h"
 #include "store/StoreError.h"
@@ -8,19 +9,6 @@
 #include <QPointer>
 
 namespace lumaro {
-namespace {
-
-// A text with one "%s" for the folder's name, the name going in after the lookup.
-std::string localizedWith(const char* french, const std::string& value)
-{
-    std::string text = text::localized(french);
-    if (const auto at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, value);
-    return text;
-}
-
-} // namespace
-
 WatchedFolders::WatchedFolders(StoreAccess& store, FolderAccess& access, PendingProposals& pending,
     LastError& lastError, const AppLogger& logger, Report report, QObject* parent)
     : QObject(parent)
@@ -57,12 +45,14 @@ void WatchedFolders::addFolder(const std::filesystem::path& url)
     for (const auto& folder : store_.fetchFolders())
         if (folder->path() == url.string())
             return;
-    const std::string failure = text::localized("Impossible d'enregistrer l'accès au dossier : ");
+    const auto failure = [](const std::string& reason) {
+        return text::localizedWith("Impossible d'enregistrer l'accès au dossier : %1", { reason });
+    };
     std::vector<std::uint8_t> bookmark;
     try {
         bookmark = FolderBookmark::create(url).encode();
     } catch (const BookmarkError&) {
-        lastError_.report(failure + text::localized("ce n'est pas un dossier accessible."));
+        lastError_.report(failure(text::localized("ce n'est pas un dossier accessible.")));
         return;
     }
     auto folder = std::make_shared<WatchedFolder>(url, std::move(bookmark));
@@ -73,11 +63,22 @@ void WatchedFolders::addFolder(const std::filesystem::path& url)
     } catch (const StoreError& error) {
         // The user is told the folder was not added, so a later save must not write it.
         context.discardInsert(folder);
-        lastError_.report(failure + error.description());
+        logger_.storeFailed(error.description());
+        lastError_.report(failure(error.description()));
         return;
     }
     if (!paused_.get())
         startWatching(*folder);
+}
+
+std::string WatchedFolders::watchFailure(const std::string& displayName, const RenameError& error)
+{
+    std::string text = text::localizedWith("Impossible de surveiller « %1 ».", { displayName });
+    // A limit of the system is the user's to raise: the text says which and how.
+    if (error.errorCase() == RenameError::Case::watchLimitReached
+        || error.errorCase() == RenameError::Case::instanceLimitReached)
+        text += " " + error.description();
+    return text;
 }
 
 bool WatchedFolders::isFileLocal(const std::filesystem::path& /*url*/)
@@ -86,13 +87,21 @@ bool WatchedFolders::isFileLocal(const std::filesystem::path& /*url*/)
     return true;
 }
 
+void WatchedFolders::release()
+{
+    held_ = false;
+    if (!paused_.get())
+        startAll();
+}
+
 void WatchedFolders::startWatching(WatchedFolder& folder)
 {
-    if (watchers_.contains(folder.id()))
+    if (held_ || watchers_.contains(folder.id()))
         return;
-    const std::optional<std::filesystem::path> url = access_.resolveBookmark(folder);
+    const std::optional<std::filesystem::path> url = access_.resolveBookmarkNow(folder);
     if (!url || !FolderBookmark::startAccessing(*url)) {
-        lastError_.report(localizedWith("Accès perdu à « %s ». Ajoutez-le à nouveau.", folder.displayName()));
+        lastError_.report(
+            text::localizedWith("Accès perdu à « %1 ». Ajoutez-le à nouveau.", { folder.displayName() }));
         return;
     }
     auto watcher = std::make_unique<FolderWatcher>(*url,
@@ -103,9 +112,15 @@ void WatchedFolders::startWatching(WatchedFolder& folder)
     std::shared_ptr<EntryStream> stream;
     try {
         stream = watcher->start();
-    } catch (const std::exception&) {
+    } catch (const RenameError& error) {
         FolderBookmark::stopAccessing(*url);
-        lastError_.report(localizedWith("Impossible de surveiller « %s ».", folder.displayName()));
+        logger_.watchFailed(url->string(), error.description());
+        lastError_.report(watchFailure(folder.displayName(), error));
+        return;
+    } catch (const std::exception& error) {
+        FolderBookmark::stopAccessing(*url);
+        logger_.watchFailed(url->string(), error.what());
+        lastError_.report(text::localizedWith("Impossible de surveiller « %1 ».", { folder.displayName() }));
         return;
     }
     const Uuid folderID = folder.id();
@@ -148,7 +163,8 @@ void WatchedFolders::watcherEnded(const Uuid& folderID)
     stopWatching(folderID);
     const std::shared_ptr<WatchedFolder> folder = store_.folder(folderID);
     const std::string name = folder ? folder->displayName() : std::string();
-    lastError_.report(localizedWith("« %s » a été déplacé ou supprimé : surveillance arrêtée.", name));
+    lastError_.report(
+        text::localizedWith("« %1 » a été déplacé ou supprimé : surveillance arrêtée.", { name }));
 }
 
 void WatchedFolders::setEnabled(WatchedFolder& folder, bool enabled)

@@ -22,10 +22,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace lumaro {
 
 class FolderPicker;
+class RenameError;
 
 class WatchedFolders : public QObject {
     Q_OBJECT
@@ -55,8 +57,11 @@ public:
     // Saves a new record for the folder and watches it unless paused. A folder already
     // recorded under the same path, enabled or not, changes nothing and shows nothing.
     void addFolder(const std::filesystem::path& url);
-    // Watches the folder inside its access; nothing when it is watched already.
+    // Watches the folder inside its access; nothing when it is watched already or while held.
     void startWatching(WatchedFolder& folder);
+    // While held, no watcher starts; release starts every enabled folder unless paused.
+    void hold() { held_ = true; }
+    void release();
     // Ends the folder's watcher, its task and its access; nothing when it is not watched.
     void stopWatching(const Uuid& folderID);
     // Stores the switch, saves, and starts (unless paused) or stops the folder's watcher.
@@ -87,6 +92,9 @@ public:
     void setFileOperations(const FileOperations& files) { files_ = &files; }
     // Whether an entry's content is on this computer: always, on Linux.
     [[nodiscard]] static bool isFileLocal(const std::filesystem::path& url);
+    // What the user reads when the folder's watcher cannot start: for one of inotify's
+    // limits, which one and how to raise it; the other causes go to the log only.
+    [[nodiscard]] static std::string watchFailure(const std::string& displayName, const RenameError& error);
 
 private:
     struct Watching {
@@ -104,6 +112,7 @@ private:
     const AppLogger& logger_;
     const Report report_;
     ObservedValue<bool> paused_ { false };
+    bool held_ = false;
     std::map<Uuid, Watching> watchers_;
     FolderPicker* folderPicker_ = nullptr;
     std::chrono::nanoseconds rescanInterval_ = std::chrono::seconds(30);

@@ -28,9 +28,9 @@ std::string readExec(const std::filesystem::path& file)
     return {};
 }
 
-AutostartError failure(const char* french, const std::string& reason)
+AutostartError failure(const char* french, const char* reason, std::string cause)
 {
-    return AutostartError(text::localized(french) + reason);
+    return AutostartError(text::localizedWith(french, { text::localized(reason) }), std::move(cause));
 }
 
 } // namespace
@@ -99,12 +99,14 @@ void Autostart::registerEntry() const
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
     if (error)
-        throw failure("Ouverture à la connexion impossible : ", error.message());
+        throw failure("Ouverture à la connexion impossible : %1",
+            "le dossier des programmes lancés à la connexion ne peut pas être créé.", error.message());
     QSaveFile out(QString::fromStdString(file_.string()));
     const std::string text = entryText();
     if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), qint64(text.size())) != qint64(text.size())
         || !out.commit())
-        throw failure("Ouverture à la connexion impossible : ", out.errorString().toStdString());
+        throw failure("Ouverture à la connexion impossible : %1",
+            "l'entrée de lancement ne peut pas être écrite.", out.errorString().toStdString());
 }
 
 void Autostart::unregisterEntry() const
@@ -114,7 +116,8 @@ void Autostart::unregisterEntry() const
     std::error_code error;
     std::filesystem::remove(file_, error);
     if (error)
-        throw failure("Retrait de l'ouverture à la connexion impossible : ", error.message());
+        throw failure("Retrait de l'ouverture à la connexion impossible : %1",
+            "l'entrée de lancement ne peut pas être retirée.", error.message());
 }
 
 } // namespace lumaro

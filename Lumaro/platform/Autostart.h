@@ -11,10 +11,19 @@
 
 namespace lumaro {
 
-// A registration or removal that did not happen; what() is the French text for the user.
+// A registration or removal that did not happen; what() is the French text for the user,
+// without a path, and cause() the system's own words, for the log.
 class AutostartError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    AutostartError(const std::string& description, std::string cause)
+        : std::runtime_error(description)
+        , cause_(std::move(cause))
+    {
+    }
+    [[nodiscard]] const std::string& cause() const { return cause_; }
+
+private:
+    std::string cause_;
 };
 
 class Autostart {

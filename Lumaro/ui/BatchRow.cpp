@@ -30,9 +30,9 @@ BatchRow::BatchRow(QWidget* parent)
 QString BatchRow::describe(const Batch& batch)
 {
     if (batch.analysed() < batch.total())
-        return localized("Analyse de « %1 » : %2 / %3")
-            .arg(verbatim(batch.folderName()), QString::number(batch.analysed()), QString::number(batch.total()));
-    return localizedCount("Fichiers existants : %lld proposition", "Fichiers existants : %lld propositions",
+        return localizedArg("Analyse de « %1 » : %2 / %3", verbatim(batch.folderName()),
+            QString::number(batch.analysed()), QString::number(batch.total()));
+    return localizedCount("Fichiers existants : %1 proposition", "Fichiers existants : %1 propositions",
         static_cast<std::int64_t>(batch.items().size()));
 }
 

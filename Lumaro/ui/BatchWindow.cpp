@@ -190,7 +190,7 @@ QWidget* BatchWindow::buildFooter()
     connect(undoBatch_, &QPushButton::clicked, this, [this] { model_.undoBatch(); });
     close_ = button("Fermer", "closeButton", footer);
     connect(close_, &QPushButton::clicked, this, &BatchWindow::closeBatch);
-    apply_ = button("Renommer (%lld)", "applyButton", footer);
+    apply_ = button("Renommer (%1)", "applyButton", footer);
     apply_->setDefault(true);
     connect(apply_, &QPushButton::clicked, this, &BatchWindow::apply);
     line->addWidget(checkAbove_);
@@ -256,7 +256,7 @@ void BatchWindow::showFooter(const Batch& batch)
     // One run at a time: the window shows its outcomes as they come.
     undoBatch_->setEnabled(!batch.renaming());
     const std::int64_t selected = batch.selectedCount();
-    apply_->setText(localizedCount("Renommer (%lld)", "Renommer (%lld)", selected));
+    apply_->setText(localizedCount("Renommer (%1)", "Renommer (%1)", selected));
     apply_->setEnabled(selected > 0 && !batch.renaming());
 }
 
@@ -274,10 +274,8 @@ void BatchWindow::showHeader(const Batch& batch)
         return;
     }
     const auto items = static_cast<std::int64_t>(batch.items().size());
-    countLine_->setText(
-        localized("%1 pour %2")
-            .arg(localizedCount("%lld proposition", "%lld propositions", items),
-                localizedCount("%lld fichier analysé", "%lld fichiers analysés", batch.total())));
+    countLine_->setText(localizedArg("%1 pour %2", localizedCount("%1 proposition", "%1 propositions", items),
+        localizedCount("%1 fichier analysé", "%1 fichiers analysés", batch.total())));
 }
 
 void BatchWindow::showList(const Batch& batch)

@@ -64,7 +64,7 @@ void GeneralSettings::setLaunchAtLogin(bool on)
         else
             autostart_.unregisterEntry();
     } catch (const AutostartError& error) {
-        model_.reportError(error.what());
+        model_.reportError(error.what(), error.cause());
         // Putting the switch back is no new choice of the user's: nothing is tried again.
         const QSignalBlocker block(launchAtLogin_);
         launchAtLogin_->setChecked(autostart_.isRegistered());

@@ -84,8 +84,7 @@ void SkippedSummary::addLine(std::size_t index, const char* objectName, int symb
 
 void SkippedSummary::display(const Batch& batch)
 {
-    const auto files
-        = [](std::int64_t count) { return localizedCount("%lld fichier", "%lld fichiers", count); };
+    const auto files = [](std::int64_t count) { return localizedCount("%1 fichier", "%1 fichiers", count); };
     const auto wellNamed = static_cast<std::int64_t>(batch.wellNamed().size());
     const auto noTitleBefore = static_cast<std::int64_t>(batch.noTitleBefore().size());
     const std::array<std::pair<std::int64_t, QString>, 6> shown { {

@@ -3,6 +3,9 @@
 #include "text/Localization.h"
 #include "text/NumberFormats.h"
 
+#include <string_view>
+#include <vector>
+
 namespace lumaro::ui {
 
 QString localized(const char* french) { return QString::fromStdString(text::localized(french)); }
@@ -11,10 +14,17 @@ QString localizedCount(const char* singular, const char* plural, std::int64_t co
 {
     // gettext's own plural choice follows the catalogue's header, which French has only once a
     // catalogue is installed; the locale's CLDR rules decide here, with or without one.
-    QString form = localized(text::takesSingular(count) ? singular : plural);
-    return form.replace(QStringLiteral("%lld"), QString::number(count));
+    return localizedArg(text::takesSingular(count) ? singular : plural, QString::number(count));
 }
 
-QString localizedArg(const char* french, const QString& first) { return localized(french).arg(first); }
+QString localizedArgs(const char* french, std::initializer_list<QString> values)
+{
+    std::vector<std::string> texts;
+    texts.reserve(values.size());
+    for (const QString& value : values)
+        texts.push_back(value.toStdString());
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    return QString::fromStdString(text::substitute(text::localized(french), views));
+}
 
 } // namespace lumaro::ui

@@ -12,17 +12,14 @@ namespace {
 // value suggested is twice the current one, so following the advice never lowers a limit.
 std::string limitText(const char* reached, const char* sysctl, std::uint64_t current, std::uint64_t usual)
 {
-    const auto insert = [](std::string text, const std::string& value) {
-        if (const auto at = text.find("%s"); at != std::string::npos)
-            text.replace(at, 2, value);
-        return text;
-    };
     const std::string name(sysctl);
     const std::string raised = std::to_string(current > 0 ? 2 * current : usual);
-    std::string text = insert(text::localized(reached), current > 0 ? name + " = " + std::to_string(current) : name);
-    std::string howTo = text::localized("Pour la relever : sudo sysctl -w %s, et pour la garder après un redémarrage, "
-                                        "la ligne « %s » dans un fichier de /etc/sysctl.d/.");
-    howTo = insert(insert(std::move(howTo), name + "=" + raised), name + " = " + raised);
+    const std::string text
+        = text::localizedWith(reached, { current > 0 ? name + " = " + std::to_string(current) : name });
+    const std::string howTo
+        = text::localizedWith("Pour la relever : sudo sysctl -w %1, et pour la garder après un "
+                              "redémarrage, la ligne « %2 » dans un fichier de /etc/sysctl.d/.",
+            { name + "=" + raised, name + " = " + raised });
     return text + " " + howTo;
 }
 
@@ -61,10 +58,10 @@ std::string RenameError::description() const
     case Case::alreadyStarted:
         return text::localized("La surveillance est déjà démarrée.");
     case Case::watchLimitReached:
-        return limitText("Le système a atteint sa limite de surveillances de fichiers (%s).",
+        return limitText("Le système a atteint sa limite de surveillances de fichiers (%1).",
             "fs.inotify.max_user_watches", limit_, 524288);
     case Case::instanceLimitReached:
-        return limitText("Le système a atteint sa limite d'instances de surveillance de fichiers (%s).",
+        return limitText("Le système a atteint sa limite d'instances de surveillance de fichiers (%1).",
             "fs.inotify.max_user_instances", limit_, 1024);
     }
     return {};

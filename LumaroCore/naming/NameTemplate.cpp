@@ -147,11 +147,7 @@ std::string NameTemplate::ValidationError::description() const
 {
     switch (case_) {
     case Case::unknownToken: {
-        // The name goes in after the lookup, so that a translation holds a placeholder.
-        std::string text = text::localized("Jeton inconnu : {%s}.");
-        if (const auto at = text.find("%s"); at != std::string::npos)
-            text.replace(at, 2, token_);
-        return text;
+        return text::localizedWith("Jeton inconnu : {%1}.", { token_ });
     }
     case Case::missingTitle:
         return text::localized("Le modèle doit contenir {title}.");

@@ -85,7 +85,10 @@ TEST(AutostartTest, AFolderThatCannotBeMadeIsAFrenchError)
         entry.registerEntry();
         FAIL() << "registered";
     } catch (const AutostartError& error) {
-        EXPECT_TRUE(std::string(error.what()).starts_with("Ouverture à la connexion impossible : ")) << error.what();
+        EXPECT_EQ(std::string(error.what()),
+            "Ouverture à la connexion impossible : le dossier des programmes lancés à la connexion ne peut "
+            "pas être créé.");
+        EXPECT_FALSE(error.cause().empty());
     }
     EXPECT_FALSE(entry.isRegistered());
 }

@@ -1,4 +1,5 @@
 #include "appsupport/Coordinator.h"
+#include "appsupport/HeldThreadPool.h"
 #include "appsupport/JournalParts.h"
 
 #include "support/LoopbackHttpServer.h"
@@ -17,6 +18,22 @@ namespace {
 
 using testing::Coordinator;
 using testing::JournalParts;
+
+// Whether the task ends by throwing a std::runtime_error; QCoro::waitFor would wait forever.
+template <class Result> bool throwsRuntimeError(QCoro::Task<Result> task)
+{
+    bool threw = false;
+    const auto awaiting = [&]() -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+    };
+    QCoro::Task<> run = awaiting();
+    QCoro::waitFor(run);
+    return threw;
+}
 
 TEST(AppModelState, StartsEmptyWithTheDefaultsAndTheStoredPauseSwitch)
 {
@@ -144,7 +161,8 @@ TEST(FolderAccess, AMovedFolderIsFoundItsPathSavedAndItsBookmarkRenewed)
     const auto moved = coordinator.root() / "Bureau déplacé";
     std::filesystem::rename(coordinator.root() / "Bureau", moved);
 
-    EXPECT_EQ(JournalParts(coordinator.context()).access().resolveBookmark(*folder), moved);
+    JournalParts parts(coordinator.context());
+    EXPECT_EQ(QCoro::waitFor(parts.access().resolveBookmark(folder)), moved);
     EXPECT_EQ(folder->path(), moved.string());
     EXPECT_NE(folder->bookmark(), oldBookmark);
     EXPECT_FALSE(folder->hasChanges());
@@ -159,12 +177,50 @@ TEST(FolderAccess, AFolderThatIsGoneGivesNoLocationAndTheOperationStillRuns)
     const auto folder = coordinator.addFolder("Bureau");
     std::filesystem::remove(coordinator.root() / "Bureau");
     JournalParts parts(coordinator.context());
-    EXPECT_FALSE(parts.access().resolveBookmark(*folder));
+    EXPECT_FALSE(QCoro::waitFor(parts.access().resolveBookmark(folder)));
 
     int runs = 0;
-    EXPECT_EQ(parts.access().withFolderScope(folder->path() + "/sub", [&] { return ++runs; }), 1);
-    EXPECT_THROW(parts.access().withFolderScope("/elsewhere", [&]() -> int { throw std::runtime_error("x"); }),
-        std::runtime_error);
+    EXPECT_EQ(
+        QCoro::waitFor(parts.access().withFolderScope(folder->path() + "/sub", [&] { return ++runs; })), 1);
+    EXPECT_TRUE(throwsRuntimeError(
+        parts.access().withFolderScope("/elsewhere", [&]() -> int { throw std::runtime_error("x"); })));
+    EXPECT_TRUE(throwsRuntimeError(parts.access().withFolderScope(
+        folder->path(), [&]() -> int { throw std::runtime_error("inside a folder's access"); })));
+}
+
+TEST(FolderAccess, TheBookmarkIsResolvedOffTheMainThreadAndAnAccessThatWentAwayRunsNothing)
+{
+    Coordinator coordinator;
+    const auto folder = coordinator.addFolder("Bureau");
+    const auto moved = coordinator.root() / "Bureau déplacé";
+    std::filesystem::rename(coordinator.root() / "Bureau", moved);
+
+    // The resolution waits in the thread pool: the operation waits with it.
+    bool ran = false;
+    auto parts = std::make_unique<JournalParts>(coordinator.context());
+    {
+        testing::HeldThreadPool pool;
+        QCoro::Task<std::optional<bool>> inside
+            = parts->access().withFolderScope(folder->path(), [&] { return ran = true; });
+        EXPECT_FALSE(inside.isReady());
+        EXPECT_FALSE(ran);
+        pool.release();
+        EXPECT_EQ(QCoro::waitFor(inside), std::optional<bool>(true));
+    }
+    EXPECT_EQ(folder->path(), moved.string());
+
+    // The parts go while a resolution is under way: its answer touches nothing of theirs.
+    std::filesystem::rename(moved, coordinator.root() / "Bureau encore");
+    ran = false;
+    testing::HeldThreadPool pool;
+    QCoro::Task<std::optional<bool>> orphan
+        = parts->access().withFolderScope(folder->path(), [&] { return ran = true; });
+    parts.reset();
+    pool.release();
+    EXPECT_EQ(QCoro::waitFor(orphan), std::nullopt);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(folder->path(), moved.string()) << "a part that was gone saved the renewed bookmark";
+    EXPECT_FALSE(folder->hasChanges());
 }
 
 } // namespace

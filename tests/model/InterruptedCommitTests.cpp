@@ -113,10 +113,10 @@ TEST(InterruptedCommit, TheNextStartSettlesWhatACommitEndedAtEachStepLeft)
         ASSERT_EQ(records.size(), 1U);
         EXPECT_EQ(records.front()->statusRaw(), c.statusLeft);
 
-        testing::JournalParts(coordinator.context()).journal().recoverInterruptedRenames();
+        QCoro::waitFor(testing::JournalParts(coordinator.context()).journal().recoverInterruptedRenames());
         // And once more at the start after that: nothing changes any more.
         coordinator.restart();
-        testing::JournalParts(coordinator.context()).journal().recoverInterruptedRenames();
+        QCoro::waitFor(testing::JournalParts(coordinator.context()).journal().recoverInterruptedRenames());
         coordinator.restart();
         records = coordinator.context().fetchRecords();
         ASSERT_EQ(records.size(), 1U);

@@ -94,7 +94,7 @@ TEST(RecoverRenames, SettlesEveryPendingRecordByWhereItsFileIsInOneSave)
     JournalParts parts(coordinator.context());
     parts.journal().setFileOperations(files);
     QSignalSpy saves(&coordinator.context(), &MainContext::saved);
-    parts.journal().recoverInterruptedRenames();
+    QCoro::waitFor(parts.journal().recoverInterruptedRenames());
     EXPECT_EQ(saves.count(), 1);
     EXPECT_FALSE(coordinator.context().hasChanges());
     const bool anyUnmarked = parts.journal().isUnmarked(*numberedIdentity) || parts.journal().isUnmarked(*plannedIdentity);
@@ -146,7 +146,7 @@ TEST(RecoverRenames, AFoundFileThatCannotBeMarkedIsRememberedUnmarked)
     noAttributes.onSetAttribute = [](const std::filesystem::path&) { return std::optional<int>(ENOTSUP); };
     JournalParts parts(coordinator.context());
     parts.journal().setFileOperations(noAttributes);
-    parts.journal().recoverInterruptedRenames();
+    QCoro::waitFor(parts.journal().recoverInterruptedRenames());
     const auto records = coordinator.context().fetchRecords();
     ASSERT_EQ(records.size(), 1U);
     EXPECT_EQ(records.front()->statusRaw(), "done");

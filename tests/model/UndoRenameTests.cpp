@@ -6,6 +6,7 @@
 #include "support/FileTestHelpers.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,18 @@ using testing::Coordinator;
 using testing::placeFile;
 using testing::proposalFor;
 using Kind = RenameJournal::CommitOutcome::Kind;
+
+// Runs the event loop until the undo that the coordinator started has ended: the record is
+// undone or a refusal is shown.
+bool waitForUndo(Coordinator& coordinator, const RenameRecord& record)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return record.status() != RenameRecord::Status::done
+                || coordinator.model().lastError().has_value();
+        },
+        10000);
+}
 
 // A folder with one file renamed by a commit: "scan.pdf" now "Relevé bancaire.pdf".
 struct RenamedFile {
@@ -40,6 +53,7 @@ TEST(UndoRename, GivesTheFirstNameBackAndKeepsTheUndoneNameInTheHistory)
         Coordinator coordinator;
         RenamedFile renamed(coordinator, watched);
         coordinator.model().undo(renamed.record->id());
+        ASSERT_TRUE(waitForUndo(coordinator, *renamed.record));
 
         EXPECT_EQ(testing::listing(renamed.folder), "scan.pdf");
         EXPECT_EQ(testing::contentOf(renamed.folder / "scan.pdf"), "le relevé");
@@ -107,6 +121,7 @@ TEST(UndoRename, ARefusalShowsItsTextAndChangesNothingStored)
         c.change(renamed.folder);
 
         coordinator.model().undo(*renamed.record);
+        ASSERT_TRUE(waitForUndo(coordinator, *renamed.record));
         EXPECT_EQ(coordinator.model().lastError(), std::string("Annulation impossible : ") + c.text);
         EXPECT_EQ(testing::listing(renamed.folder), c.expectedListing);
         EXPECT_EQ(renamed.record->statusRaw(), "done");

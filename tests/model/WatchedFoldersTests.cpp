@@ -2,6 +2,8 @@
 // folders that go away, the enable switch, removal and a folder whose save fails.
 #include "WatchFixture.h"
 
+#include "files/RenameError.h"
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QSignalSpy>
@@ -221,6 +223,36 @@ TEST(WatchedFolders, AFolderThatCannotBeReachedIsReportedAndTheOthersStart)
     ASSERT_TRUE(model.lastError());
     EXPECT_TRUE(model.lastError()->starts_with("Impossible d'enregistrer l'accès au dossier : "));
     EXPECT_EQ(folderPaths(model).size(), 2U);
+}
+
+TEST(WatchedFolders, AWatcherThatCannotStartSaysWhichLimitIsReachedAndHowToRaiseIt)
+{
+    struct Case {
+        RenameError error;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { RenameError::watchLimitReached(8192),
+            "Impossible de surveiller « %1 Captures ». Le système a atteint sa limite de surveillances "
+            "de fichiers "
+            "(fs.inotify.max_user_watches = 8192). Pour la relever : sudo sysctl -w "
+            "fs.inotify.max_user_watches=16384, "
+            "et pour la garder après un redémarrage, la ligne « fs.inotify.max_user_watches = 16384 » "
+            "dans un fichier "
+            "de /etc/sysctl.d/." },
+        { RenameError::instanceLimitReached(128),
+            "Impossible de surveiller « %1 Captures ». Le système a atteint sa limite d'instances de "
+            "surveillance de "
+            "fichiers (fs.inotify.max_user_instances = 128). Pour la relever : sudo sysctl -w "
+            "fs.inotify.max_user_instances=256, et pour la garder après un redémarrage, la ligne « "
+            "fs.inotify.max_user_instances = 256 » dans un fichier de /etc/sysctl.d/." },
+        // Any other cause is the log's; the user reads the short text.
+        { RenameError::system(ENOENT), "Impossible de surveiller « %1 Captures »." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.what());
+        EXPECT_EQ(WatchedFolders::watchFailure("%1 Captures", c.error), c.expected);
+    }
 }
 
 } // namespace

@@ -70,6 +70,7 @@ TEST(NameTemplateValidation, DescribesErrorsInFrench)
 {
     EXPECT_EQ(NameTemplate::ValidationError::unknownToken("Date").description(), "Jeton inconnu : {Date}.");
     EXPECT_EQ(NameTemplate::ValidationError::unknownToken("%s").description(), "Jeton inconnu : {%s}.");
+    EXPECT_EQ(NameTemplate::ValidationError::unknownToken("%1").description(), "Jeton inconnu : {%1}.");
     EXPECT_EQ(NameTemplate::ValidationError::missingTitle().description(), "Le modèle doit contenir {title}.");
     EXPECT_EQ(NameTemplate::ValidationError::unbalancedBraces().description(), "Accolades non appariées.");
     EXPECT_NE(NameTemplate::ValidationError::unknownToken("a"), NameTemplate::ValidationError::unknownToken("b"));

@@ -76,8 +76,10 @@ TEST_F(GeneralSettingsTest, AnEntryThatCannotBeWrittenReachesTheErrorTextAndTheS
     toggle(launch);
     EXPECT_FALSE(launch->isChecked());
     ASSERT_TRUE(coordinator.model().lastError().has_value());
-    EXPECT_TRUE(coordinator.model().lastError()->starts_with("Ouverture à la connexion impossible : "))
-        << *coordinator.model().lastError();
+    // The reason is French and names no path.
+    EXPECT_EQ(*coordinator.model().lastError(),
+        "Ouverture à la connexion impossible : le dossier des programmes lancés à la connexion ne peut "
+        "pas être créé.");
     EXPECT_TRUE(std::filesystem::is_regular_file(autostartFile().parent_path()));
 }
 

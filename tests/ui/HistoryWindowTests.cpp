@@ -263,6 +263,7 @@ TEST_F(HistoryWindowTest, UndoAndRevealActOnlyOnTheDoneRecordOfTheSelection)
     auto* undo = child<QAction>(*menu, "undoAction");
     EXPECT_EQ(undo->text(), QStringLiteral("Annuler le renommage"));
     undo->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done->status() == RenameRecord::Status::undone; }, 10000));
     EXPECT_TRUE(std::filesystem::exists(folder() / "scan.pdf"));
     EXPECT_FALSE(std::filesystem::exists(folder() / "Facture EDF.pdf"));
     EXPECT_EQ(done->status(), RenameRecord::Status::undone);

@@ -158,9 +158,12 @@ TEST_F(MenuWindowTest, BatchRowTellsProgressThenProposalsWithTheirNumber)
         std::int64_t analysed;
         int items;
         const char* text;
+        const char* folder = "Téléchargements";
     };
     const Case cases[] = {
         { 40, 12, 4, "Analyse de « Téléchargements » : 12 / 40" },
+        // A folder named like the text's placeholders keeps its name.
+        { 40, 12, 4, "Analyse de « %2 sur %3 » : 12 / 40", "%2 sur %3" },
         { 40, 40, 3, "Fichiers existants : 3 propositions" },
         { 1, 1, 1, "Fichiers existants : 1 proposition" },
         { 0, 0, 0, "Fichiers existants : 0 proposition" },
@@ -168,7 +171,7 @@ TEST_F(MenuWindowTest, BatchRowTellsProgressThenProposalsWithTheirNumber)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        auto batch = std::make_shared<Batch>("Téléchargements", coordinator.root(), false);
+        auto batch = std::make_shared<Batch>(c.folder, coordinator.root(), false);
         batch->setTotal(c.total);
         for (int index = 0; index < c.items; ++index)
             batch->appendItem(BatchItem::make(proposal("f" + std::to_string(index) + ".pdf", "Titre").proposal, 0.6));

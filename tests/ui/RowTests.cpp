@@ -205,6 +205,9 @@ TEST_F(RecordRowTest, UndoFromTheRecentListGivesTheFileItsFirstNameBack)
     EXPECT_EQ(child<ui::ElidedLabel>(*rows.front(), "recordName")->text(), QStringLiteral("Relevé bancaire.pdf"));
 
     QTest::mouseClick(child<QToolButton>(*rows.front(), "undoButton"), Qt::LeftButton);
+    // The folder's bookmark is resolved off the main thread first.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return outcome.record->status() == RenameRecord::Status::undone; }, 10000));
     EXPECT_TRUE(std::filesystem::exists(folder / "scan.pdf"));
     EXPECT_FALSE(std::filesystem::exists(folder / "Relevé bancaire.pdf"));
     EXPECT_EQ(coordinator.model().lastError(), std::nullopt);
