@@ -28,7 +28,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,15 +40,7 @@ constexpr int fileCount = 1000;
 
 std::vector<fs::path> generate(const fs::path& folder)
 {
-    fs::create_directories(folder);
-    std::vector<fs::path> files;
-    for (int i = 0; i < fileCount; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "scan%04d.txt", i);
-        files.push_back(folder / name);
-        std::ofstream(files.back(), std::ios::binary) << bench::sampleLetter(i);
-    }
-    return files;
+    return bench::writeLetters(folder, "scan%04d.txt", fileCount);
 }
 
 } // namespace
@@ -61,7 +52,8 @@ int main(int argc, char** argv)
         = fs::temp_directory_path() / ("lumaro-bench-coordinator-" + std::to_string(::getpid()));
 
     std::size_t pipelineProposals = 0;
-    const double pipelineRate = bench::inProcessFilesPerSecond(generate(root / "pipeline"), pipelineProposals);
+    const double pipelineRate
+        = bench::inProcessFilesPerSecond(generate(root / "pipeline"), pipelineProposals);
     if (pipelineProposals != static_cast<std::size_t>(fileCount)) {
         std::fprintf(stderr, "the in-process pipeline proposed %zu names for %d files: the rate is void\n",
             pipelineProposals, fileCount);

@@ -8,6 +8,7 @@
 // the field reached the disk, the commit renamed its file and the table shows its row, the
 // selection still holds every row it held, the search shows the rows it should.
 
+#include "common/SeededHistory.h"
 #include "model/AppModel.h"
 #include "model/FolderAccess.h"
 #include "model/LastError.h"
@@ -42,35 +43,15 @@
 namespace {
 
 using namespace lumaro;
+using bench::numbered;
 namespace fs = std::filesystem;
 
-std::string numbered(const char* pattern, int number)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, number);
-    return text;
-}
-
-// N done records a second apart, in one save, as an earlier run would have left them.
+// N done records, in one save, as an earlier run would have left them.
 void seed(const fs::path& file, const fs::path& folder, int count)
 {
     fs::create_directories(folder);
     Store store(file);
-    const auto start = std::chrono::system_clock::now() - std::chrono::hours(24 * 365);
-    for (int i = 0; i < count; ++i) {
-        RenameRecord::Fields fields;
-        fields.id = Uuid::random();
-        fields.date = start + std::chrono::seconds(i);
-        fields.folderPath = folder.string();
-        fields.originalName = numbered("scan%05d.pdf", i);
-        fields.newName = numbered("Facture %05d.pdf", i);
-        fields.device = 2049;
-        fields.inode = 100000 + i;
-        fields.statusRaw = "done";
-        fields.confidence = 0.8;
-        store.mainContext().insert(std::make_shared<RenameRecord>(fields));
-    }
-    store.mainContext().save();
+    bench::seedHistory(store.mainContext(), folder, count);
 }
 
 struct Figures {

@@ -71,12 +71,13 @@ TEST(StartUp, AStartAfterAKilledRunSettlesItsRenamesAndWatchesTheEnabledFolders)
     EXPECT_EQ(watch.server().closes(), std::vector<uint> { shownServerId });
     const auto settled = watch.coordinator().context().fetchRecordsWithID(recordID);
     ASSERT_EQ(settled.size(), 1U);
+    const auto folders = watch.coordinator().context().fetchFolders();
+    ASSERT_EQ(folders.size(), 2U);
+    // The record's folder is found off the main thread; the watchers start once it is settled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isWatching(folders[0]->id()); }, 10000));
     EXPECT_EQ(settled.front()->status(), RenameRecord::Status::done);
     EXPECT_EQ(settled.front()->newName(), "Relevé.txt");
 
-    const auto folders = watch.coordinator().context().fetchFolders();
-    ASSERT_EQ(folders.size(), 2U);
-    EXPECT_TRUE(model.isWatching(folders[0]->id()));
     EXPECT_FALSE(model.isWatching(folders[1]->id()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model.modelStatus().isAvailable(); }, 30000));
 
