@@ -159,7 +159,7 @@ void AppModel::removeFolder(const Uuid& folderID)
 void AppModel::analyseExisting(const Uuid& folderID)
 {
     if (const std::shared_ptr<WatchedFolder> folder = store_.folder(folderID))
-        batch_.analyseExisting(*folder);
+        batch_.analyseExisting(folder);
 }
 
 void AppModel::enqueueWatched(std::filesystem::path url, const Uuid& folderID)

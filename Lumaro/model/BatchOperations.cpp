@@ -41,27 +41,32 @@ BatchOperations::BatchOperations(Parts parts)
 {
 }
 
-void BatchOperations::analyseExisting(WatchedFolder& folder)
+void BatchOperations::analyseExisting(std::shared_ptr<WatchedFolder> folder)
 {
     // A batch, running or finished, stays until it is closed.
     if (get() || listingFolder_)
         return;
-    const std::optional<std::filesystem::path> url = parts_.access.resolveBookmarkNow(folder);
+    listingFolder_ = true;
+    listing_.emplace(list(std::move(folder), parts_.settings.genericOnly()));
+}
+
+QCoro::Task<> BatchOperations::list(std::shared_ptr<WatchedFolder> folder, bool genericOnly)
+{
+    const QPointer<BatchOperations> self(this);
+    // The bookmark's resolution may list the home folder: off the main thread too.
+    QCoro::Task<std::optional<std::filesystem::path>> resolving = parts_.access.resolveBookmark(folder);
+    const std::optional<std::filesystem::path> url = co_await std::move(resolving);
+    if (!self)
+        co_return;
     if (!url) {
+        listingFolder_ = false;
         parts_.lastError.report(
-            text::localizedWith("Accès perdu à « %1 ». Ajoutez-le à nouveau.", { folder.displayName() }));
-        return;
+            text::localizedWith("Accès perdu à « %1 ». Ajoutez-le à nouveau.", { folder->displayName() }));
+        co_return;
     }
     // A refused access does not stop the analysis; closing the batch then ends nothing.
     const bool access = FolderBookmark::startAccessing(*url);
-    listingFolder_ = true;
-    listing_.emplace(
-        list(std::make_shared<Batch>(folder.displayName(), *url, access), parts_.settings.genericOnly()));
-}
-
-QCoro::Task<> BatchOperations::list(std::shared_ptr<Batch> batch, bool genericOnly)
-{
-    const QPointer<BatchOperations> self(this);
+    auto batch = std::make_shared<Batch>(folder->displayName(), *url, access);
     // A folder of thousands of entries takes a while to list, sort and test.
     auto read = [folder = batch->url(), genericOnly] { return BatchListing::of(folder, genericOnly); };
     BatchListing listing;

@@ -51,11 +51,11 @@ public:
 
     explicit BatchOperations(Parts parts);
 
-    // Lists and sorts the folder off the main thread, then shows the batch with every count
-    // complete and queues its candidates. Does nothing while a batch is shown, even a finished
-    // one, or while a folder is being listed for one; a bookmark that no longer resolves only
-    // sets lastError.
-    void analyseExisting(WatchedFolder& folder);
+    // Resolves the folder's bookmark and lists and sorts the folder off the main thread, then
+    // shows the batch with every count complete and queues its candidates. Does nothing while a
+    // batch is shown, even a finished one, or while a folder is being listed for one; a
+    // bookmark that no longer resolves only sets lastError.
+    void analyseExisting(std::shared_ptr<WatchedFolder> folder);
     // A folder is being listed for a batch that is not shown yet.
     [[nodiscard]] bool isListing() const { return listingFolder_; }
     // Queues these files for the batch, in order, and revives a stopped batch.
@@ -84,7 +84,8 @@ public:
     void undo();
 
 private:
-    QCoro::Task<> list(std::shared_ptr<Batch> batch, bool genericOnly);
+    // Resolves the folder's bookmark, then lists the folder, both off the main thread.
+    QCoro::Task<> list(std::shared_ptr<WatchedFolder> folder, bool genericOnly);
     void show(const std::shared_ptr<Batch>& batch, BatchListing listing);
     QCoro::Task<> applyEach(std::shared_ptr<Batch> batch);
     QCoro::Task<> undoEach(std::shared_ptr<Batch> batch);
