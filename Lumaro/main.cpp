@@ -2,8 +2,8 @@
 // before anything is shown), makes the one coordinator, which it keeps until the end, and
 // shows the scenes. Closing a window never quits; the menu window's quit button does, and so
 // do SIGTERM, SIGINT and SIGHUP (a logout, `systemctl --user stop`), the same way: our
-// notifications are withdrawn first, then the loop ends, in an order that lets running work
-// stop before the coordinator goes.
+// notifications are withdrawn first, then the coordinator ends its work, then the loop ends;
+// what is left is destroyed without waiting on anything.
 #include "model/AppModel.h"
 #include "model/Notifier.h"
 #include "platform/FileManager.h"
@@ -71,10 +71,10 @@ public:
 
     ~LumaroApp()
     {
-        // The windows go before the coordinator they read. The coordinator's end gives the
-        // running job its stop request and waits for its worker; then the work it left on the
-        // thread pool is let finish, and only then the store closes. A commit cut short
-        // leaves its record pending, which the next start settles.
+        // The windows go before the coordinator they read. The coordinator has ended its work
+        // on the way out (quitInOrder); then the work left on the thread pool is let finish,
+        // and only then the store closes. A commit cut short leaves its record pending, which
+        // the next start settles.
         scenes_.reset();
         model_.reset();
         QThreadPool::globalInstance()->waitForDone();
@@ -93,11 +93,15 @@ private:
     }
 
     // A notification's buttons answer only the connection that posted it: those still on the
-    // screen go before we do. Then the loop ends; the order of the ends is the destructor's.
+    // screen go before we do. Then the coordinator stops its watchers and its worker, the job
+    // in hand giving up at its next wait, and the loop ends; the order of the ends is the
+    // destructor's. The application outlives the loop, so nothing here is gone on resuming.
     QCoro::Task<> quitInOrder()
     {
         QCoro::Task<> withdrawing = notifications_->withdrawAnswerable();
         co_await std::move(withdrawing);
+        QCoro::Task<> shuttingDown = model_->shutDown();
+        co_await std::move(shuttingDown);
         QApplication::quit();
     }
 

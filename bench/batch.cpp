@@ -101,7 +101,8 @@ int main(int argc, char** argv)
     AppSettings settings(root / "config" / "lumaro.ini");
     settings.setModelEndpoint("http://127.0.0.1:9/v1"); // nothing listens: fallback titles
     AppModel model(store.mainContext(), notifier, std::move(settings));
-    QCoro::waitFor(model.refreshModelStatus());
+    model.refreshModelStatus();
+    QCoro::waitFor(model.modelStatusChecked());
     auto folder = std::make_shared<WatchedFolder>(folderPath, FolderBookmark::create(folderPath).encode());
     store.mainContext().insert(folder);
     store.mainContext().save();

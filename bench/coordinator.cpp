@@ -75,7 +75,8 @@ int main(int argc, char** argv)
     options.stabilizer = FileStabilizer { std::chrono::nanoseconds(0), std::chrono::nanoseconds(0),
         std::chrono::seconds(120) };
     AppModel model(store.mainContext(), notifier, std::move(settings), options);
-    QCoro::waitFor(model.refreshModelStatus());
+    model.refreshModelStatus();
+    QCoro::waitFor(model.modelStatusChecked());
 
     auto folder = std::make_shared<WatchedFolder>(watched, FolderBookmark::create(watched).encode());
     folder->setAutomatic(true);

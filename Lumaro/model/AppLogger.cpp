@@ -109,6 +109,18 @@ void AppLogger::notificationsFailed(std::string_view description) const
     write(Level::error, "notifications: " + std::string(description));
 }
 
+void AppLogger::modelStatus(bool available, std::string_view reason) const
+{
+    write(Level::info,
+        available ? std::string("modèle local disponible")
+                  : "modèle local indisponible : " + std::string(reason));
+}
+
+void AppLogger::jobFailed(std::string_view description) const
+{
+    write(Level::error, "tâche interrompue : " + privateValue(description));
+}
+
 std::string AppLogger::confidenceText(double confidence)
 {
     std::array<char, 400> buffer {}; // room for the largest double in fixed notation

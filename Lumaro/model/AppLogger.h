@@ -60,6 +60,12 @@ public:
     void notificationsAuthorized(bool granted) const;
     // error "notifications: <description>"
     void notificationsFailed(std::string_view description) const;
+    // info "modèle local disponible", or "modèle local indisponible : <reason>": the model's
+    // status has changed, or was read for the first time.
+    void modelStatus(bool available, std::string_view reason) const;
+    // error "tâche interrompue : <description>": a job ended on an exception nothing expected.
+    // Its text may hold any path, so it is private.
+    void jobFailed(std::string_view description) const;
 
     // A confidence as printf's %f writes it in the C locale ("0.850000"), whatever the
     // user's locale: log lines stay comparable between machines.

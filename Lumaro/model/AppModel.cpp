@@ -19,7 +19,7 @@ AppModel::AppModel(MainContext& context, Notifier& notifier, AppSettings setting
     , notifier_(notifier)
     , store_(context, logger_, lastError_)
     , access_(store_)
-    , modelStatus_(settings_)
+    , modelStatus_(settings_, logger_, std::move(options.clock))
     , reading_(settings_, modelStatus_,
           options.summarizer ? std::move(options.summarizer) : std::make_shared<ReaderProcess>())
     , journal_(store_, access_, lastError_)
@@ -31,7 +31,8 @@ AppModel::AppModel(MainContext& context, Notifier& notifier, AppSettings setting
     , batch_(BatchOperations::Parts { settings_, store_, access_, reading_, journal_, lastError_, logger_,
           processingName_, [this](Job job) { worker_.push(std::move(job)); },
           [this](const FileIdentity& identity) { return road_.isInFlight(identity); } })
-    , worker_([this](Job job, std::stop_token stop) { return handle(std::move(job), std::move(stop)); })
+    , worker_(
+          [this](Job job, std::stop_token stop) { return handle(std::move(job), std::move(stop)); }, logger_)
     , records_(context)
     , liveFolders_(context)
 {
@@ -64,10 +65,41 @@ void AppModel::start(const SleepMonitor* sleepMonitor)
     notifier_.removeDeliveredProposals();
     logNotificationPermission();
     worker_.start();
-    startupStatus_.task.emplace(modelStatus_.refresh());
+    modelStatus_.refresh();
     settling_.emplace(settleThenWatch());
     if (sleepMonitor)
         connect(sleepMonitor, &SleepMonitor::woke, this, &AppModel::handleWake);
+}
+
+void AppModel::handleWake()
+{
+    folders_.rescanAll();
+    modelStatus_.refresh();
+}
+
+QCoro::Task<> AppModel::shutDown()
+{
+    // No new job comes from a watcher, none starts again when the start-up's settling ends,
+    // and no answer of the model lands on a coordinator that is going.
+    shuttingDown_ = true;
+    folders_.hold();
+    folders_.stopAll();
+    modelStatus_.close();
+    // All asked before the first wait: nothing of the coordinator is touched after it.
+    QCoro::Task<> stopping = worker_.stop();
+    QCoro::Task<> checking = modelStatus_.checked();
+    QCoro::Task<> settling = settled();
+    co_await std::move(stopping);
+    co_await std::move(checking);
+    co_await std::move(settling);
+}
+
+QCoro::Task<> AppModel::settled()
+{
+    if (!settling_ || settling_->isReady())
+        co_return;
+    // The settling's own task; nothing of the coordinator is touched once it has ended.
+    co_await *settling_;
 }
 
 QCoro::Task<> AppModel::settleThenWatch()
@@ -78,7 +110,7 @@ QCoro::Task<> AppModel::settleThenWatch()
     const QPointer<AppModel> self(this);
     QCoro::Task<> recovering = journal_.recoverInterruptedRenames();
     co_await std::move(recovering);
-    if (self)
+    if (self && !shuttingDown_)
         folders_.release();
 }
 

@@ -7,7 +7,10 @@
 // No operation throws: a failure is reported in French through lastError.
 //
 // Nothing here is touched off the main thread; waits (the model's status, reading a file)
-// run on the thread pool and are awaited by coroutines on the main thread.
+// run on the thread pool and are awaited by coroutines on the main thread. Each long
+// operation is a task owned by the part that runs it, and every coroutine checks after each
+// wait that its part still exists. The end is shutDown(), awaited before the coordinator is
+// destroyed; the destructor itself never waits.
 #pragma once
 
 #include "extraction/Summarizing.h"
@@ -82,6 +85,9 @@ public:
         std::shared_ptr<const Summarizing> summarizer;
         // Null for the application's logger.
         const AppLogger* logger = nullptr;
+        // When the model's status was last asked, for its re-check before a file is read;
+        // null for the continuous clock.
+        ModelStatus::Clock clock;
     };
 
     // The store's main context and the notifier outlive the model; the settings are those of
@@ -90,7 +96,8 @@ public:
         QObject* parent = nullptr);
     AppModel(MainContext& context, Notifier& notifier, AppSettings settings, Options options,
         QObject* parent = nullptr);
-    // Stops the job worker and waits for the job in hand to give up.
+    // Never waits: after shutDown() nothing is left to wait for, and without it the job in hand
+    // gets its stop request and ends at its next resumption without touching the coordinator.
     ~AppModel() override;
 
     // --- What the windows show ----------------------------------------------------------------
@@ -167,8 +174,9 @@ public:
     // Stores the switch under "paused" and stops or starts every watcher, also when the value
     // does not change; the views hear of it only when it does.
     void setPaused(bool value);
-    // After a wake from sleep: every running watcher scans its folder at once.
-    void handleWake() { folders_.rescanAll(); }
+    // After a wake from sleep: every running watcher scans its folder at once, and the model's
+    // status is asked again, since its server may have stopped or started meanwhile.
+    void handleWake();
 
     // Each setter stores the setting before it returns. One that cannot be stored leaves the
     // stored value as it was and says so through lastError; the result says whether it was
@@ -184,8 +192,19 @@ public:
 
     // Asks the model server of the settings whether titles can come from it (off the main
     // thread, up to a couple of seconds), stores the answer in modelStatus and, when the model
-    // is there, asks the server to load it.
-    QCoro::Task<> refreshModelStatus() { return modelStatus_.refresh(); }
+    // is there, asks the server to load it. The check is the coordinator's own; a newer one
+    // supersedes it, and only the latest answer is stored. Each change is logged. Besides the
+    // start-up and the settings, it runs at each wake and before a file is read while the
+    // model is missing for a reason that can pass and the last check is over 30 s old.
+    void refreshModelStatus() { modelStatus_.refresh(); }
+    // Ends when the model-status check under way has ended; at once when none is.
+    [[nodiscard]] QCoro::Task<> modelStatusChecked() { return modelStatus_.checked(); }
+
+    // The orderly end, awaited before the coordinator is destroyed: the watchers stop, the
+    // model-status check under way is stopped and its answer dropped, the queued jobs are
+    // dropped and the job in hand gets its stop request; it ends once these have given up and
+    // the start-up's settling of interrupted renames has ended.
+    [[nodiscard]] QCoro::Task<> shutDown();
 
     // Lets the user choose a folder, opening in startingAt when given, and adds it.
     void chooseFolder(const std::optional<std::filesystem::path>& startingAt = std::nullopt)
@@ -278,6 +297,8 @@ private:
     void logNotificationPermission();
     // Settles what an interrupted run left, then watches the enabled folders unless paused.
     QCoro::Task<> settleThenWatch();
+    // Ends when the start-up's settling has ended, at once when there is none under way.
+    QCoro::Task<> settled();
     QCoro::Task<> handle(Job job, std::stop_token stop);
     // Writes one setting, and reports what it changed or why it could not be written.
     template <class Read, class Write>
@@ -302,19 +323,9 @@ private:
     LiveRecords records_;
     LiveFolders liveFolders_;
     bool started_ = false;
-    // A task the model started and must see end before its fields go.
-    struct OwnedTask {
-        std::optional<QCoro::Task<>> task;
-        ~OwnedTask()
-        {
-            if (task && !task->isReady())
-                QCoro::waitFor(*task);
-        }
-    };
     // The start-up's settling and the watching that waits for it.
     std::optional<QCoro::Task<>> settling_;
-    // The start-up's reading of the model's status; last, so it is waited for first.
-    OwnedTask startupStatus_;
+    bool shuttingDown_ = false;
 };
 
 } // namespace lumaro

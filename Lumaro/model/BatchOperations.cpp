@@ -122,6 +122,7 @@ void BatchOperations::analyseAlso(bool wellNamed)
 QCoro::Task<> BatchOperations::process(
     std::filesystem::path url, std::shared_ptr<Batch> batch, bool retry, std::stop_token stop)
 {
+    const QPointer<BatchOperations> self(this);
     if (batch->cancelled() || !toBeAnalysed(url, retry)) {
         countAnalysed(*batch);
         co_return;
@@ -138,7 +139,7 @@ QCoro::Task<> BatchOperations::process(
 
     QCoro::Task<FileReading::Reading> reading = parts_.reading.read(url, stop);
     const FileReading::Reading read = co_await std::move(reading);
-    if (stop.stop_requested())
+    if (!self || stop.stop_requested())
         co_return;
     const std::optional<PipelineOutcome>& outcome = read.outcome;
     // Not tested for cancellation again: a job already reading when the batch was stopped

@@ -9,7 +9,7 @@
 namespace lumaro {
 
 FileReading::FileReading(
-    const AppSettings& settings, const ModelStatus& modelStatus, std::shared_ptr<const Summarizing> summarizer)
+    const AppSettings& settings, ModelStatus& modelStatus, std::shared_ptr<const Summarizing> summarizer)
     : settings_(settings)
     , modelStatus_(modelStatus)
     , summarizer_(std::move(summarizer))
@@ -29,6 +29,14 @@ NamingPipeline FileReading::makePipeline() const
 
 QCoro::Task<FileReading::Reading> FileReading::read(std::filesystem::path url, std::stop_token stop) const
 {
+    if (modelStatus_.isDueForCheck()) {
+        const Lifetime::Watch watch = lifetime_.watch();
+        modelStatus_.refresh();
+        QCoro::Task<> checking = modelStatus_.checked();
+        co_await std::move(checking);
+        if (!watch.alive() || stop.stop_requested())
+            co_return Reading { std::nullopt, "stopped" };
+    }
     auto reading = [pipeline = makePipeline(), url = std::move(url), stop] { return pipeline.propose(url, stop); };
     QCoro::Task<PipelineOutcome> proposing = offMainThread(std::move(reading));
     Reading result;

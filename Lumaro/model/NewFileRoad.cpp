@@ -31,6 +31,7 @@ bool NewFileRoad::isInHand(const FileIdentity& identity) const
 
 QCoro::Task<> NewFileRoad::process(std::filesystem::path url, Uuid folderID, std::stop_token stop)
 {
+    const Lifetime::Watch watch = lifetime_.watch();
     const std::string name = nameOf(url);
     const std::shared_ptr<WatchedFolder> folder = parts_.folders.activeFolder(folderID);
     if (!folder)
@@ -50,7 +51,7 @@ QCoro::Task<> NewFileRoad::process(std::filesystem::path url, Uuid folderID, std
     auto settle = [stabilizer = stabilizer_, url, stop] { return stabilizer.waitUntilStable(url, stop); };
     QCoro::Task<bool> settling = offMainThread(std::move(settle));
     const bool stable = co_await std::move(settling);
-    if (stop.stop_requested())
+    if (!watch.alive() || stop.stop_requested())
         co_return;
     const std::optional<FileIdentity> settled
         = stable && !FileEligibility::check(url, options) ? FileIdentity::of(url) : std::nullopt;
@@ -63,7 +64,7 @@ QCoro::Task<> NewFileRoad::process(std::filesystem::path url, Uuid folderID, std
     parts_.processingName.set(name);
     QCoro::Task<FileReading::Reading> reading = parts_.reading.read(url, stop);
     const FileReading::Reading read = co_await std::move(reading);
-    if (stop.stop_requested())
+    if (!watch.alive() || stop.stop_requested())
         co_return;
     if (!read.outcome) {
         // A worker that crashed or missed its deadline lands here too. No marker: the file

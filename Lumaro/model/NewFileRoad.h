@@ -9,6 +9,7 @@
 #include "model/AppLogger.h"
 #include "model/AppSettings.h"
 #include "model/FileReading.h"
+#include "model/Lifetime.h"
 #include "model/Notifier.h"
 #include "model/ObservedValue.h"
 #include "model/PendingProposals.h"
@@ -64,6 +65,7 @@ private:
     const FileStabilizer stabilizer_;
     // Files whose job is under way.
     std::unordered_set<FileIdentity> reading_;
+    Lifetime lifetime_;
 };
 
 } // namespace lumaro

@@ -155,8 +155,8 @@ void GeneralSettings::showModelStatus()
 
 void GeneralSettings::refreshModel()
 {
-    // The check runs on its own; the section follows modelStatus when it lands.
-    static_cast<void>(model_.refreshModelStatus());
+    // The coordinator owns the check; the section follows modelStatus when it lands.
+    model_.refreshModelStatus();
 }
 
 void GeneralSettings::storeEndpoint()

@@ -112,7 +112,13 @@ private:
 FoundationNameGenerator::Availability FoundationNameGenerator::availability(
     std::string_view language, ModelServer& model, std::stop_token stop)
 {
-    switch (model.status(std::move(stop))) {
+    return availability(model.status(std::move(stop)), language, model);
+}
+
+FoundationNameGenerator::Availability FoundationNameGenerator::availability(
+    ModelServer::Status status, std::string_view language, const ModelServer& model)
+{
+    switch (status) {
     case ModelServer::Status::available:
         if (model.supportsLanguage(text::languageCode(text::minimalIdentifier(language))))
             return Availability::available();

@@ -48,6 +48,9 @@ public:
 
     // Asks the server (within its own short limit). Throws only CancellationError.
     [[nodiscard]] static Availability availability(std::string_view language, ModelServer& model, std::stop_token stop = {});
+    // The answer for a status the server has given; the language is checked only when the model is there.
+    [[nodiscard]] static Availability availability(
+        ModelServer::Status status, std::string_view language, const ModelServer& model);
 
     [[nodiscard]] std::string generateTitle(const ContentSummary& summary, std::stop_token stop) override;
     // Asks the server to load the model in the background; touches no busy flag.

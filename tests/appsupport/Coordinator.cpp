@@ -2,6 +2,8 @@
 
 #include "platform/FolderBookmark.h"
 
+#include <qcorotask.h>
+
 namespace lumaro::testing {
 
 Coordinator::Coordinator(AppModel::Options options)
@@ -14,7 +16,7 @@ Coordinator::Coordinator(AppModel::Options options)
     open();
 }
 
-Coordinator::~Coordinator() = default;
+Coordinator::~Coordinator() { close(); }
 
 void Coordinator::open()
 {
@@ -32,6 +34,9 @@ void Coordinator::restart()
 
 void Coordinator::close()
 {
+    // The application's orderly end: the coordinator's work is over before it goes.
+    if (model_)
+        QCoro::waitFor(model_->shutDown());
     model_.reset();
     notifier_.reset();
     notifications_.reset();

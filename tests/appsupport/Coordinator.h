@@ -41,8 +41,9 @@ public:
     // Drops the coordinator and the store and opens both again on the same files, as the
     // next start of the application would.
     void restart();
-    // Drops the coordinator and the store, releasing the store's lock so that another process
-    // can open it; restart() opens them again.
+    // Ends the coordinator's work as the application does when it quits (shutDown), then drops
+    // it and the store, releasing the store's lock so that another process can open it;
+    // restart() opens them again.
     void close();
 
 private:

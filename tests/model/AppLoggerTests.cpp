@@ -81,6 +81,15 @@ const std::vector<Line>& everyLine()
         { "notifications", [](const AppLogger& l) { l.notificationsFailed("no server"); },
             "lumaro: error: notifications: no server\n",
             "lumaro: error: notifications: no server\n" },
+        { "model available", [](const AppLogger& l) { l.modelStatus(true, ""); },
+            "lumaro: info: modèle local disponible\n", "lumaro: info: modèle local disponible\n" },
+        { "model unavailable",
+            [](const AppLogger& l) { l.modelStatus(false, "Le modèle est en cours de chargement."); },
+            "lumaro: info: modèle local indisponible : Le modèle est en cours de chargement.\n",
+            "lumaro: info: modèle local indisponible : Le modèle est en cours de chargement.\n" },
+        { "job", [](const AppLogger& l) { l.jobFailed("filesystem error: /home/léa/scan.pdf"); },
+            "lumaro: error: tâche interrompue : <private>\n",
+            "lumaro: error: tâche interrompue : filesystem error: /home/léa/scan.pdf\n" },
     };
     return lines;
 }

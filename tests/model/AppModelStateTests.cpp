@@ -130,7 +130,8 @@ TEST(AppModelModelStatus, TakesTheAnswerOfTheServerTheSettingsName)
         AppModel& model = coordinator.model();
         model.setModelEndpoint(server.origin() + "/v1");
         QSignalSpy changes(&model, &AppModel::modelStatusChanged);
-        QCoro::waitFor(model.refreshModelStatus());
+        model.refreshModelStatus();
+        QCoro::waitFor(model.modelStatusChecked());
         EXPECT_EQ(model.modelStatus().isAvailable(), row.available);
         EXPECT_EQ(model.modelStatus().reason(), row.reason);
         EXPECT_EQ(changes.count(), row.available ? 0 : 1);
@@ -147,7 +148,8 @@ TEST(AppModelModelStatus, NoServerAnsweringIsTheSwitchedOffText)
         endpoint = gone.origin() + "/v1";
     }
     coordinator.model().setModelEndpoint(endpoint);
-    QCoro::waitFor(coordinator.model().refreshModelStatus());
+    coordinator.model().refreshModelStatus();
+    QCoro::waitFor(coordinator.model().modelStatusChecked());
     EXPECT_EQ(coordinator.model().modelStatus().reason(), "Le modèle local est désactivé ou son serveur ne répond pas.");
 }
 

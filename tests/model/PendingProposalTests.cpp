@@ -132,7 +132,8 @@ TEST(PendingProposals, RemovingAnUnknownIdentifierStillWithdrawsItsNotification)
     testing::Coordinator& coordinator = road.coordinator();
     testing::JournalParts parts(coordinator.context());
     const AppSettings settings = coordinator.settings();
-    const ModelStatus status(settings);
+    const AppLogger logger(AppLogger::Output::standardError);
+    ModelStatus status(settings, logger);
     const FileReading reading(settings, status, nullptr);
     PendingProposals pending(parts.journal(), reading, coordinator.notifier(), parts.lastError());
     const Uuid id = Uuid::random();

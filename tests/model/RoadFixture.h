@@ -37,11 +37,12 @@ public:
         FileStabilizer stabilizer = quickStabilizer(), std::shared_ptr<const Summarizing> reader = nullptr)
         : names_("LUMARO_LOG_PRIVATE", "1")
         , logger_(AppLogger::Output::standardError)
-        , coordinator_(AppModel::Options { stabilizer, std::move(reader), &logger_ })
+        , coordinator_(AppModel::Options { stabilizer, std::move(reader), &logger_, {} })
     {
         // Nothing listens on the discard port: the model is unavailable, titles are the fallback's.
         model().setModelEndpoint("http://127.0.0.1:9/v1");
-        QCoro::waitFor(model().refreshModelStatus());
+        model().refreshModelStatus();
+        QCoro::waitFor(model().modelStatusChecked());
         model().startWorker();
     }
 

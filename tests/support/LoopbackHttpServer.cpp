@@ -124,7 +124,8 @@ HttpResponse HttpResponse::json(std::string body, int status)
     return response;
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler, bool ipv6) : ipv6_(ipv6), handler_(std::move(handler))
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, bool ipv6, Start start)
+    : ipv6_(ipv6), handler_(std::move(handler))
 {
     listener_ = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener_ < 0)
@@ -143,10 +144,10 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, bool ipv6) : ipv6_(ipv6)
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         bound = bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
     }
-    if (bound != 0 || listen(listener_, 16) != 0) {
+    if (bound != 0) {
         const int error = errno;
         close(listener_);
-        throw std::system_error(error, std::generic_category(), "bind/listen");
+        throw std::system_error(error, std::generic_category(), "bind");
     }
     sockaddr_storage actual {};
     socklen_t size = sizeof actual;
@@ -154,6 +155,16 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, bool ipv6) : ipv6_(ipv6)
     port_ = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&actual)->sin6_port
                        : reinterpret_cast<sockaddr_in*>(&actual)->sin_port);
     wakeFd_ = eventfd(0, EFD_CLOEXEC);
+    if (start == Start::now)
+        startListening();
+}
+
+void LoopbackHttpServer::startListening()
+{
+    if (acceptor_.joinable())
+        return;
+    if (listen(listener_, 16) != 0)
+        throw std::system_error(errno, std::generic_category(), "listen");
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -166,7 +177,8 @@ LoopbackHttpServer::~LoopbackHttpServer()
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = write(wakeFd_, &one, sizeof one);
     changed_.notify_all();
-    acceptor_.join();
+    if (acceptor_.joinable())
+        acceptor_.join();
     for (auto& worker : workers_)
         worker.join();
     close(listener_);

@@ -42,13 +42,22 @@ class LoopbackHttpServer {
 public:
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
 
-    // Listens on an ephemeral port of 127.0.0.1, or of ::1. Throws std::system_error.
-    explicit LoopbackHttpServer(Handler handler, bool ipv6 = false);
+    enum class Start {
+        now,
+        // The port is held from construction, but connections to it are refused until
+        // startListening(): a server that comes up after its client has first looked for it.
+        later,
+    };
+
+    // Takes an ephemeral port of 127.0.0.1, or of ::1. Throws std::system_error.
+    explicit LoopbackHttpServer(Handler handler, bool ipv6 = false, Start start = Start::now);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     void setHandler(Handler handler);
+    // Starts answering; does nothing when it already does.
+    void startListening();
     [[nodiscard]] int port() const { return port_; }
     // "http://127.0.0.1:PORT" (or "http://[::1]:PORT").
     [[nodiscard]] std::string origin() const;

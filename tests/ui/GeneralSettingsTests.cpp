@@ -98,7 +98,8 @@ TEST_F(GeneralSettingsTest, AnAvailableModelShowsTheGreenLabelAndNoRecheck)
 {
     LoopbackHttpServer server([](const HttpRequest&) { return modelList({ "qwen2.5:3b" }); });
     coordinator.model().setModelEndpoint(server.origin() + "/v1");
-    QCoro::waitFor(coordinator.model().refreshModelStatus());
+    coordinator.model().refreshModelStatus();
+    QCoro::waitFor(coordinator.model().modelStatusChecked());
     ASSERT_TRUE(coordinator.model().modelStatus().isAvailable());
     openGeneral();
     EXPECT_TRUE(modelShows(true));
@@ -111,7 +112,8 @@ TEST_F(GeneralSettingsTest, AnUnavailableModelShowsItsReasonAndTheRecheckFollows
 {
     LoopbackHttpServer server([](const HttpRequest&) { return loadingModel(); });
     coordinator.model().setModelEndpoint(server.origin() + "/v1");
-    QCoro::waitFor(coordinator.model().refreshModelStatus());
+    coordinator.model().refreshModelStatus();
+    QCoro::waitFor(coordinator.model().modelStatusChecked());
     openGeneral();
     EXPECT_TRUE(modelShows(false));
     EXPECT_EQ(child<QLabel>(*window, "modelUnavailableText")->text(), QStringLiteral("Le modèle est en cours de chargement."));

@@ -43,7 +43,7 @@ void makeModelUnavailable(Coordinator& coordinator)
     AppModel& model = coordinator.model();
     model.setModelEndpoint("http://127.0.0.1:9/v1");
     QSignalSpy changed(&model, &AppModel::modelStatusChanged);
-    auto asked = model.refreshModelStatus();
+    model.refreshModelStatus();
     if (model.modelStatus().isAvailable()) {
         ASSERT_TRUE(changed.wait(30000)) << "the model status did not change";
     }
