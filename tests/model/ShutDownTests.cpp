@@ -36,7 +36,7 @@ TEST(ShutDown, EndsTheJobInHandStopsTheWatchersAndDropsTheQueue)
     folder->setAddedAt(std::chrono::system_clock::now() - std::chrono::minutes(1));
     road.coordinator().context().save();
     model.start();
-    ASSERT_TRUE(model.isWatching(folder->id()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isWatching(folder->id()); }, waitLimitMs));
     // Found by the watcher, then held by the stabiliser.
     Road::write(folder, "scan_0001.txt");
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.handlingJob(); }, waitLimitMs));

@@ -120,7 +120,7 @@ TEST(Pause, AStoredPauseStartsNothingAndEachSwitchIsStoredAndActedOn)
     const auto whilePaused = Road::write(folders[1], "scan_0001.txt");
     model.setPaused(false);
     EXPECT_FALSE(watch.coordinator().settings().paused());
-    EXPECT_TRUE(watching());
+    EXPECT_TRUE(QTest::qWaitFor(watching, 30000));
     EXPECT_TRUE(watch.waitForProposal(whilePaused));
     // Resuming again leaves the folders already watched alone: no watcher is started twice.
     {

@@ -146,7 +146,7 @@ TEST_F(SettingsWindowTest, AddingAFolderGoesThroughThePanelAndItsRowShowsAtOnce)
     EXPECT_EQ(picker.openedAt(), (std::vector<std::optional<std::filesystem::path>> { std::nullopt, std::nullopt }));
     ASSERT_EQ(rows().size(), 1U);
     EXPECT_EQ(rows()[0]->folder()->path(), chosen.string());
-    EXPECT_TRUE(rows()[0]->showsWatching());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows()[0]->showsWatching(); }, 30000));
     EXPECT_FALSE(shown(child(*window, "noFolder")));
     coordinator.model().setFolderPicker(nullptr);
 }
@@ -240,7 +240,8 @@ TEST_F(SettingsWindowTest, TheSwitchStoresTheFlagAndTheIndicatorFollowsTheWatche
     auto* enabled = child<QCheckBox>(*rows()[0], "enabled");
     toggle(enabled);
     toggle(child<QCheckBox>(*rows()[0], "enabled"));
-    EXPECT_TRUE(rows()[0]->showsWatching());
+    // The row hears when the watcher's start completes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows()[0]->showsWatching(); }, 30000));
     toggle(child<QCheckBox>(*rows()[0], "enabled"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(child<QCheckBox>(*rows()[0], "enabled")->isChecked());
