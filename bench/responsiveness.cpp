@@ -10,7 +10,8 @@
 //
 //   bench_responsiveness [--sizes 1000,10000] [--limit SECONDS] [--abandon SECONDS]
 // --limit: how long an operation may run before it is counted late and helped to finish
-// (180 s); --abandon: a single stall that ends the run (600 s).
+// (300 s: renaming 10,000 files, each with two durable saves, takes minutes); --abandon: a single stall that
+// ends the run (600 s).
 
 #include "appsupport/PrivateBus.h"
 #include "appsupport/TestNotificationServer.h"
@@ -42,7 +43,7 @@ namespace {
 
 struct Settings {
     std::vector<int> sizes { 1000, 10000 };
-    std::chrono::seconds limit { 180 };
+    std::chrono::seconds limit { 300 };
     std::chrono::seconds abandon { 600 };
 };
 

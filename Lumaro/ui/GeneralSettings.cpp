@@ -137,7 +137,10 @@ void GeneralSettings::showModelStatus()
     const auto& status = model_.modelStatus();
     const QPalette& palette = this->palette();
     available_->setVisible(status.isAvailable());
-    unavailable_->setVisible(!status.isAvailable());
+    // A refused address already says why there is no model; the status's own reason would
+    // read as if this computer lacked something.
+    const bool addressRefused = !OpenAiModelServer::isAcceptedEndpoint(model_.modelEndpoint());
+    unavailable_->setVisible(!status.isAvailable() && !addressRefused);
     fallbackNote_->setVisible(!status.isAvailable());
     recheck_->setVisible(!status.isAvailable());
     if (status.isAvailable()) {

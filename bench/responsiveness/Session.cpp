@@ -5,10 +5,15 @@
 #include "platform/FileManager.h"
 #include "platform/Notifications.h"
 #include "responsiveness/Ground.h"
+#include "responsiveness/Measurement.h"
 #include "store/Store.h"
 #include "ui/Scenes.h"
 
 #include <QThreadPool>
+
+#include <qcorotask.h>
+
+#include <cstdio>
 
 namespace lumaro::bench {
 
@@ -31,6 +36,11 @@ Session::Session(const Ground& ground, int count, QDBusConnection bus)
 
 Session::~Session()
 {
+    // As the application quits: the coordinator's orderly end is awaited, then the parts go
+    // in the application's order.
+    QCoro::Task<> ending = model_->shutDown();
+    if (!runUntil([&] { return ending.isReady(); }, std::chrono::seconds(120)))
+        std::fprintf(stderr, "the coordinator did not end within 120 s\n");
     scenes_.reset();
     model_.reset();
     QThreadPool::globalInstance()->waitForDone();

@@ -2,7 +2,7 @@
 // store, the notifications on the given bus, the coordinator with its job worker and reading
 // worker, and the scenes with the menu window shown (no tray offscreen) and the other windows
 // opened by identifier. New files are read at once (no quiet period), as in the coordinator's
-// benchmark; everything else is the application's own. It ends in the application's order.
+// benchmark; everything else is the application's own. It ends as the application quits.
 #pragma once
 
 #include <QDBusConnection>

@@ -55,10 +55,9 @@ rlim_t hardLimit(int resource)
     return limit.rlim_max;
 }
 
-// A child made by a raw clone() with these flags: 0 when it was made (it ends at once).
-int cloneOutcome(unsigned long flags)
+// What a raw clone call gave: 0 when the child was made (it ends at once), else the errno.
+int childOutcome(long child)
 {
-    const long child = syscall(SYS_clone, flags | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
     if (child == 0)
         _exit(0);
     if (child < 0)
@@ -67,17 +66,16 @@ int cloneOutcome(unsigned long flags)
     return 0;
 }
 
+int cloneOutcome(unsigned long flags)
+{
+    return childOutcome(syscall(SYS_clone, flags | SIGCHLD, nullptr, nullptr, nullptr, nullptr));
+}
+
 int clone3Outcome()
 {
     clone_args args {};
     args.exit_signal = SIGCHLD;
-    const long child = syscall(SYS_clone3, &args, sizeof args);
-    if (child == 0)
-        _exit(0);
-    if (child < 0)
-        return errno;
-    waitpid(static_cast<pid_t>(child), nullptr, 0);
-    return 0;
+    return childOutcome(syscall(SYS_clone3, &args, sizeof args));
 }
 
 // A child's PTRACE_TRACEME: were it this probe's own, every signal to it would wait for a

@@ -167,6 +167,8 @@ TEST_F(GeneralSettingsTest, AnAddressInTheSettingsFileIsJudgedAtOpeningAsATypedO
         if (c.refused) {
             EXPECT_EQ(child<QLabel>(*window, "endpointMessage")->text(),
                 QStringLiteral("Adresse refusée : seules les adresses de cet ordinateur sont acceptées."));
+            // The refusal is the reason shown, not one that blames the computer.
+            EXPECT_FALSE(shown(child(*window, "modelUnavailable")));
         }
     }
 }
