@@ -2,6 +2,7 @@
 
 #include "platform/FolderBookmark.h"
 
+#include <QTest>
 #include <qcorotask.h>
 
 namespace lumaro::testing {
@@ -52,6 +53,20 @@ std::shared_ptr<WatchedFolder> Coordinator::addFolder(const std::string& name, b
     context().insert(folder);
     context().save();
     return folder;
+}
+
+std::shared_ptr<WatchedFolder> Coordinator::addOnlyFolderAndWaitForItsWatcher(const std::string& name)
+{
+    const auto folder = root() / name;
+    std::filesystem::create_directories(folder);
+    model().addFolder(folder);
+    const auto folders = model().folders().folders();
+    if (folders.size() != 1)
+        return nullptr;
+    const Uuid id = folders.front()->id();
+    if (!QTest::qWaitFor([&] { return model().isWatching(id); }, 30000))
+        return nullptr;
+    return folders.front();
 }
 
 } // namespace lumaro::testing

@@ -37,6 +37,9 @@ public:
 
     // A new watched folder under root(), made on disk and saved in the store.
     std::shared_ptr<WatchedFolder> addFolder(const std::string& name, bool automatic = false);
+    // The only folder, made under root() and added the way the panel adds one; returns once its
+    // watcher has started (its bookmark resolves off the main thread), or null if it did not.
+    std::shared_ptr<WatchedFolder> addOnlyFolderAndWaitForItsWatcher(const std::string& name);
 
     // Drops the coordinator and the store and opens both again on the same files, as the
     // next start of the application would.

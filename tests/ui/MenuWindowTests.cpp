@@ -335,12 +335,8 @@ TEST_F(MenuWindowTest, ItOpensWithTheFocusOnItselfSoAStrayKeyDoesNothing)
 
 TEST_F(MenuWindowTest, ThePauseSwitchStopsAndRestartsTheWatchers)
 {
-    const auto folder = coordinator.root() / "Bureau";
-    std::filesystem::create_directories(folder);
-    coordinator.model().addFolder(folder);
-    const auto folders = coordinator.model().folders().folders();
-    ASSERT_EQ(folders.size(), 1U);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.model().isWatching(folders.front()->id()); }, 30000));
+    const auto watched = coordinator.addOnlyFolderAndWaitForItsWatcher("Bureau");
+    ASSERT_TRUE(watched);
     auto& menu = open();
     auto* pause = child<QCheckBox>(menu.window, "pauseSwitch");
 
@@ -348,12 +344,12 @@ TEST_F(MenuWindowTest, ThePauseSwitchStopsAndRestartsTheWatchers)
     EXPECT_TRUE(pause->isChecked());
     EXPECT_TRUE(coordinator.model().paused());
     EXPECT_TRUE(coordinator.settings().paused());
-    EXPECT_FALSE(coordinator.model().isWatching(folders.front()->id()));
+    EXPECT_FALSE(coordinator.model().isWatching(watched->id()));
 
     QTest::mouseClick(pause, Qt::LeftButton);
     EXPECT_FALSE(pause->isChecked());
     EXPECT_FALSE(coordinator.settings().paused());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return coordinator.model().isWatching(folders.front()->id()); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return coordinator.model().isWatching(watched->id()); }, 30000));
 }
 
 TEST_F(MenuWindowTest, FooterAsksForItsWindowsAndForQuitting)

@@ -61,12 +61,8 @@ protected:
 
 TEST_F(UnwritableSettingsTest, ThePauseSwitchStaysOffAndTheWatchersGoOn)
 {
-    const auto folder = coordinator.root() / "Bureau";
-    std::filesystem::create_directories(folder);
-    coordinator.model().addFolder(folder);
-    const auto folders = coordinator.model().folders().folders();
-    ASSERT_EQ(folders.size(), 1U);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.model().isWatching(folders.front()->id()); }, 30000));
+    const auto watched = coordinator.addOnlyFolderAndWaitForItsWatcher("Bureau");
+    ASSERT_TRUE(watched);
     blockSettings();
     LiveRecords records(coordinator.context());
     ui::MenuWindow menu(coordinator.model(), records);
@@ -75,7 +71,7 @@ TEST_F(UnwritableSettingsTest, ThePauseSwitchStaysOffAndTheWatchersGoOn)
     QTest::mouseClick(pause, Qt::LeftButton);
     EXPECT_FALSE(pause->isChecked());
     EXPECT_FALSE(coordinator.model().paused());
-    EXPECT_TRUE(coordinator.model().isWatching(folders.front()->id()));
+    EXPECT_TRUE(coordinator.model().isWatching(watched->id()));
     EXPECT_EQ(child<ui::ErrorBanner>(menu, "errorBanner")->text().toStdString(), notStored);
     expectReported();
 }
