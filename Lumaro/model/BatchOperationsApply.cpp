@@ -6,13 +6,11 @@
 #include "model/BatchOperations.h"
 
 #include "files/FileNameParts.h"
+#include "model/NextTurn.h"
 #include "text/Localization.h"
 
 #include <QPointer>
 
-#include <qcorotimer.h>
-
-#include <chrono>
 #include <utility>
 
 namespace lumaro {
@@ -24,13 +22,6 @@ std::optional<std::string> baseNameOf(const BatchItem& item, const NamingPipelin
     if (item.title == item.proposal.title)
         return item.proposal.baseName;
     return pipeline.baseName(item.title, item.proposal);
-}
-
-// One turn of the event loop, so the windows draw what the last file changed.
-QCoro::Task<> nextTurn()
-{
-    QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
-    co_await std::move(turn);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "model/JobWorker.h"
 
+#include "model/NextTurn.h"
+
 #include <exception>
 
 namespace lumaro {
@@ -62,6 +64,12 @@ QCoro::Task<> JobWorker::run()
             break;
         emit jobFinished();
         // A receiver may have let the worker go.
+        if (!watch.alive())
+            co_return;
+        // Jobs that end without waiting (a file already done, one that is not ours) would
+        // otherwise run back to back in one turn: a burst of events, such as the renames of a
+        // batch in a watched folder, would hold the interface for all of them.
+        co_await nextTurn();
         if (!watch.alive())
             co_return;
     }

@@ -5,6 +5,8 @@
 #include "text/NumberFormats.h"
 #include "ui/Texts.h"
 
+#include <algorithm>
+
 namespace lumaro::ui {
 
 namespace {
@@ -19,6 +21,7 @@ namespace {
 BatchItemModel::BatchItemModel(AppModel& model, QObject* parent)
     : QAbstractListModel(parent)
     , model_(model)
+    , announcing_([this] { announceArrived(); }, this)
 {
     setObjectName(QStringLiteral("batchItems"));
     connect(&model_, &AppModel::batchChanged, this, &BatchItemModel::attach);
@@ -40,6 +43,7 @@ void BatchItemModel::attach()
     beginResetModel();
     batch_ = model_.batch();
     rows_ = batch_ ? static_cast<int>(batch_->items().size()) : 0;
+    arrived_ = rows_;
     previews_.assign(static_cast<std::size_t>(rows_), std::nullopt);
     endResetModel();
     if (Batch* batch = batch_.get()) {
@@ -52,22 +56,33 @@ void BatchItemModel::attach()
 void BatchItemModel::itemsAppended(qsizetype first, qsizetype last)
 {
     // Items are only ever appended at the end.
-    if (first != rows_) {
+    if (first != arrived_) {
         reset();
         return;
     }
-    beginInsertRows(QModelIndex(), static_cast<int>(first), static_cast<int>(last));
-    rows_ = static_cast<int>(last) + 1;
+    arrived_ = static_cast<int>(last) + 1;
+    announcing_.request();
+}
+
+void BatchItemModel::announceArrived()
+{
+    if (!batch_ || arrived_ <= rows_)
+        return;
+    beginInsertRows(QModelIndex(), rows_, arrived_ - 1);
+    rows_ = arrived_;
     previews_.resize(static_cast<std::size_t>(rows_));
     endInsertRows();
 }
 
 void BatchItemModel::itemsUpdated(qsizetype first, qsizetype last)
 {
-    if (last >= rows_) {
+    if (last >= arrived_) {
         reset();
         return;
     }
+    // Rows not announced yet are drawn as they are when they are.
+    last = std::min<qsizetype>(last, rows_ - 1);
+    if (first <= last)
     emit dataChanged(index(static_cast<int>(first)), index(static_cast<int>(last)));
 }
 
@@ -75,6 +90,7 @@ void BatchItemModel::reset()
 {
     beginResetModel();
     rows_ = batch_ ? static_cast<int>(batch_->items().size()) : 0;
+    arrived_ = rows_;
     previews_.assign(static_cast<std::size_t>(rows_), std::nullopt);
     endResetModel();
 }

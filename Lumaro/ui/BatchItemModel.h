@@ -2,10 +2,14 @@
 // batch: what each row draws, by role, and the two things a row writes into the batch, its
 // selection and its title. It follows the batch by the positions each change names, so a
 // batch of thousands costs what changed, not its size. The name a title would give is worked
-// out for rows that are drawn and kept until the title or the template changes.
+// out for rows that are drawn and kept until the title or the template changes. Items that
+// arrive are announced to the views a few times a second, not one by one, so a window open
+// during an analysis draws its rows a few times a second instead of at every file.
 #pragma once
 
 #include "platform/Uuid.h"
+
+#include "ui/RedrawThrottle.h"
 
 #include <QAbstractListModel>
 
@@ -60,6 +64,7 @@ public:
 private:
     void attach();
     void itemsAppended(qsizetype first, qsizetype last);
+    void announceArrived();
     void itemsUpdated(qsizetype first, qsizetype last);
     void reset();
     [[nodiscard]] const std::optional<std::string>& preview(int row) const;
@@ -68,6 +73,9 @@ private:
     std::shared_ptr<Batch> batch_;
     // The rows the views know of; the batch may hold more for an instant, while it says so.
     int rows_ = 0;
+    // The items the batch said it appended, announced or not yet.
+    int arrived_ = 0;
+    RedrawThrottle announcing_;
     struct Preview {
         std::string title;
         std::optional<std::string> fileName;

@@ -6,6 +6,7 @@
 #include "ui/BatchItemModel.h"
 #include "ui/BatchItemView.h"
 #include "ui/Icons.h"
+#include "ui/RedrawThrottle.h"
 #include "ui/SkippedSummary.h"
 #include "ui/Styles.h"
 #include "ui/Texts.h"
@@ -60,10 +61,13 @@ BatchWindow::BatchWindow(AppModel& model, QWidget* parent)
     pages_ = new QStackedLayout(this);
     pages_->addWidget(emptyPage_ = buildEmptyState());
     pages_->addWidget(batchPage_ = buildBatchPage());
+    batchRedraws_ = new RedrawThrottle([this] { refresh(); }, this);
     // Return renames the selection from anywhere in the window, a title field included.
     for (const auto key : { Qt::Key_Return, Qt::Key_Enter }) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, this, [this] {
+            // The button as the batch is now, not as last drawn.
+            batchRedraws_->flush();
             if (apply_->isEnabled())
                 apply();
         });
@@ -213,11 +217,19 @@ void BatchWindow::attach()
     batch_ = model_.batch();
     // Each of these changes in constant time what it shows; the rows follow by themselves.
     if (Batch* batch = batch_.get()) {
-        for (auto signal : { &Batch::totalChanged, &Batch::analysedChanged, &Batch::itemsChanged,
-                 &Batch::cancelledChanged, &Batch::renamingChanged, &Batch::wellNamedChanged,
+        for (auto signal : { &Batch::totalChanged, &Batch::cancelledChanged, &Batch::renamingChanged })
+            connect(batch, signal, batchRedraws_, &RedrawThrottle::now);
+        // These come at every file while the batch is analysed or renamed, and are drawn a few
+        // times a second then; otherwise at once.
+        for (auto signal : { &Batch::analysedChanged, &Batch::itemsChanged, &Batch::wellNamedChanged,
                  &Batch::noTitleBeforeChanged, &Batch::alreadyDoneChanged, &Batch::notLocalChanged,
                  &Batch::subfoldersChanged, &Batch::noTitleChanged })
-            connect(batch, signal, this, &BatchWindow::refresh);
+            connect(batch, signal, this, [this, batch] {
+                if (batch->isAnalysing() || batch->renaming())
+                    batchRedraws_->request();
+                else
+                    batchRedraws_->now();
+            });
     }
     refresh();
 }

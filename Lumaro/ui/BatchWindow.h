@@ -4,7 +4,8 @@
 // why files were left aside; and the bulk actions: select by confidence, clear, rename the
 // selection (also with Return), undo this batch, close. Without a batch it shows an empty
 // panel. It follows the batch live and calls the coordinator for everything else. The rows
-// are a list view over the batch, so a batch of thousands costs what is on screen.
+// are a list view over the batch, so a batch of thousands costs what is on screen, and the
+// batch's own changes are drawn a few times a second at most, however fast they come.
 #pragma once
 
 #include <QWidget>
@@ -28,6 +29,7 @@ namespace lumaro::ui {
 
 class BatchItemModel;
 class BatchItemView;
+class RedrawThrottle;
 class SkippedSummary;
 
 class BatchWindow : public QWidget {
@@ -87,6 +89,7 @@ private:
     QPushButton* undoBatch_ = nullptr;
     QPushButton* close_ = nullptr;
     QPushButton* apply_ = nullptr;
+    RedrawThrottle* batchRedraws_ = nullptr;
 };
 
 } // namespace lumaro::ui

@@ -10,6 +10,7 @@
 #include "ui/PendingRow.h"
 #include "ui/PendingSection.h"
 #include "ui/RecentSection.h"
+#include "ui/RedrawThrottle.h"
 #include "ui/Styles.h"
 #include "ui/SymbolButton.h"
 #include "ui/Texts.h"
@@ -28,6 +29,18 @@ namespace lumaro::ui {
 using Styles::ColourRole;
 using Styles::FontRole;
 
+namespace {
+
+    // An element that goes takes its controls with it, not the keyboard focus.
+    void showIf(QWidget& element, bool shown)
+    {
+        if (!shown)
+            moveFocusOutOf(element);
+        element.setVisible(shown);
+    }
+
+} // namespace
+
 MenuWindow::MenuWindow(AppModel& model, LiveRecords& records, QWidget* parent)
     : QWidget(parent)
     , model_(model)
@@ -35,6 +48,8 @@ MenuWindow::MenuWindow(AppModel& model, LiveRecords& records, QWidget* parent)
 {
     setObjectName(QStringLiteral("menuWindow"));
     setWindowTitle(QStringLiteral("Lumaro"));
+    batchRedraws_ = new RedrawThrottle([this] { showBatchRow(); }, this);
+    streamRedraws_ = new RedrawThrottle([this] { refresh(); }, this);
     build();
     connectModel();
     refresh();
@@ -114,12 +129,14 @@ void MenuWindow::connectModel()
 {
     const auto redraw = [this] { refresh(); };
     connect(&model_, &AppModel::pendingChanged, this, redraw);
-    connect(&model_, &AppModel::processingNameChanged, this, redraw);
     connect(&model_, &AppModel::batchChanged, this, redraw);
     connect(&model_, &AppModel::modelStatusChanged, this, redraw);
     connect(&model_, &AppModel::lastErrorChanged, this, redraw);
     connect(&model_, &AppModel::pausedChanged, this, redraw);
     connect(&records_, &LiveRecords::changed, this, redraw);
+    // The file being read changes twice a file, hundreds of times a second while a batch is
+    // analysed.
+    connect(&model_, &AppModel::processingNameChanged, streamRedraws_, &RedrawThrottle::request);
     // A folder added anywhere (the welcome window, the settings) changes the header and the
     // empty state's line.
     connect(&model_.folders(), &LiveFolders::changed, this, redraw);
@@ -127,26 +144,19 @@ void MenuWindow::connectModel()
 
 void MenuWindow::refresh()
 {
-    // An element that goes takes its controls with it, not the keyboard focus.
-    const auto showIf = [](QWidget& element, bool shown) {
-        if (!shown)
-            moveFocusOutOf(element);
-        element.setVisible(shown);
-    };
     const bool hasFolders = !model_.folders().folders().empty();
     header_->refresh(model_, hasFolders);
 
     showIf(*banner_, model_.lastError().has_value());
     banner_->setText(model_.lastError() ? verbatim(*model_.lastError()) : QString());
 
-    const auto& batch = model_.batch();
-    showIf(*batchRow_, batch != nullptr);
-    if (batch) {
-        // A batch's own counters change without the coordinator's batch changing.
+    if (const auto& batch = model_.batch()) {
+        // A batch's own counters change without the coordinator's batch changing, as often as
+        // a file is analysed: only its row follows them.
         for (auto signal : { &Batch::analysedChanged, &Batch::totalChanged, &Batch::itemsChanged })
-            connect(batch.get(), signal, this, &MenuWindow::refresh, Qt::UniqueConnection);
-        batchRow_->refresh(*batch);
+            connect(batch.get(), signal, batchRedraws_, &RedrawThrottle::request, Qt::UniqueConnection);
     }
+    showBatchRow();
 
     showIf(*pending_, !model_.pending().empty());
     pending_->refresh(model_.pending());
@@ -160,6 +170,14 @@ void MenuWindow::refresh()
                                     : localized("Aucun dossier surveillé."));
     pause_->setChecked(model_.paused());
     fitHeight();
+}
+
+void MenuWindow::showBatchRow()
+{
+    const auto& batch = model_.batch();
+    showIf(*batchRow_, batch != nullptr);
+    if (batch)
+        batchRow_->refresh(*batch);
 }
 
 bool MenuWindow::event(QEvent* event)

@@ -30,6 +30,7 @@ class MenuHeader;
 class PendingRow;
 class PendingSection;
 class RecentSection;
+class RedrawThrottle;
 
 class MenuWindow : public QWidget {
     Q_OBJECT
@@ -62,6 +63,7 @@ private:
     [[nodiscard]] QWidget* buildFooter();
     void connectModel();
     void fitHeight();
+    void showBatchRow();
 
     AppModel& model_;
     LiveRecords& records_;
@@ -73,7 +75,8 @@ private:
     RecentSection* recent_ = nullptr;
     QLabel* emptyState_ = nullptr;
     QCheckBox* pause_ = nullptr;
-    bool refreshQueued_ = false;
+    RedrawThrottle* batchRedraws_ = nullptr;
+    RedrawThrottle* streamRedraws_ = nullptr;
 };
 
 } // namespace lumaro::ui

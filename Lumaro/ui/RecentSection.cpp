@@ -34,25 +34,43 @@ RecentSection::RecentSection(QWidget* parent)
 void RecentSection::refresh(const std::vector<std::shared_ptr<RenameRecord>>& records)
 {
     const std::size_t count = std::min(records.size(), shownRecords);
-    bool same = rows_.size() == count;
-    for (std::size_t index = 0; same && index < count; ++index)
-        same = rows_[index]->record() == records[index];
-    if (same) {
-        // Dates are relative to now: each drawing tells them afresh.
-        refreshDates();
-        return;
-    }
-    clearRows();
+    // Each row stays with its record: a new rename makes one row and lets the oldest go,
+    // rather than making all five again at every commit.
+    std::vector<RecordRow*> shown;
+    shown.reserve(count);
     for (std::size_t index = 0; index < count; ++index) {
-        auto* row = new RecordRow(records[index], this, clock_);
-        connect(row, &RecordRow::undoRequested, this, &RecentSection::undoRequested);
-        connect(row, &RecordRow::revealRequested, this, &RecentSection::revealRequested);
-        column_->addWidget(row);
+        const auto kept = std::find_if(rows_.begin(), rows_.end(),
+            [&](const RecordRow* row) { return row->record() == records[index]; });
+        if (kept == rows_.end()) {
+            shown.push_back(makeRow(records[index]));
+            continue;
+        }
+        shown.push_back(*kept);
+        rows_.erase(kept);
+    }
+    removeRows();
+    rows_ = std::move(shown);
+    for (std::size_t index = 0; index < rows_.size(); ++index) {
+        // Below the section's title.
+        const int position = static_cast<int>(index) + 1;
+        RecordRow* row = rows_[index];
+        if (column_->indexOf(row) != position) {
+            column_->removeWidget(row);
+            column_->insertWidget(position, row);
+        }
         // Shown now rather than at the layout's later turn, so the window measures it at once.
         row->show();
-        rows_.push_back(row);
     }
-    scheduleDates();
+    // A kept row may show a record whose state changed; every date is relative to now.
+    refreshDates();
+}
+
+RecordRow* RecentSection::makeRow(const std::shared_ptr<RenameRecord>& record)
+{
+    auto* row = new RecordRow(record, this, clock_);
+    connect(row, &RecordRow::undoRequested, this, &RecentSection::undoRequested);
+    connect(row, &RecordRow::revealRequested, this, &RecentSection::revealRequested);
+    return row;
 }
 
 void RecentSection::setClock(WallClock clock)
@@ -62,11 +80,11 @@ void RecentSection::setClock(WallClock clock)
     for (const RecordRow* row : rows_)
         records.push_back(row->record());
     // The rows keep the clock they were made with.
-    clearRows();
+    removeRows();
     refresh(records);
 }
 
-void RecentSection::clearRows()
+void RecentSection::removeRows()
 {
     for (RecordRow* row : rows_) {
         moveFocusOutOf(*row);

@@ -39,7 +39,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void clearRows();
+    [[nodiscard]] RecordRow* makeRow(const std::shared_ptr<RenameRecord>& record);
+    // Takes every row in rows_ out of the section.
+    void removeRows();
     void refreshDates();
     void scheduleDates();
 

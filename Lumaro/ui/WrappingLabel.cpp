@@ -1,5 +1,6 @@
 #include "ui/WrappingLabel.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -42,13 +43,30 @@ void WrappingLabel::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
+    laidOutWidth_ = -1;
     updateGeometry();
     update();
 }
 
+const WrappingLabel::Lines& WrappingLabel::laidOut(int width) const
+{
+    if (width != laidOutWidth_) {
+        laidOut_ = layoutLines(text_, font(), width);
+        laidOutWidth_ = width;
+    }
+    return laidOut_;
+}
+
+void WrappingLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        laidOutWidth_ = -1;
+    QWidget::changeEvent(event);
+}
+
 int WrappingLabel::lineCount(int width) const
 {
-    return text_.isEmpty() ? 0 : static_cast<int>(layoutLines(text_, font(), width).size());
+    return text_.isEmpty() ? 0 : static_cast<int>(laidOut(width).size());
 }
 
 int WrappingLabel::heightForWidth(int width) const
@@ -70,12 +88,12 @@ QSize WrappingLabel::minimumSizeHint() const { return { 20, fontMetrics().lineSp
 
 QStringList WrappingLabel::lines(int width) const
 {
-    const auto laidOut = layoutLines(text_, font(), width);
-    const auto count = static_cast<int>(laidOut.size());
+    const Lines& wrapped = laidOut(width);
+    const auto count = static_cast<int>(wrapped.size());
     const int shown = maxLines_ > 0 ? std::min(count, maxLines_) : count;
     QStringList out;
     for (int index = 0; index < shown; ++index) {
-        const auto [start, length] = laidOut[static_cast<size_t>(index)];
+        const auto [start, length] = wrapped[static_cast<size_t>(index)];
         QString line = text_.mid(start, length);
         if (index == shown - 1 && shown < count)
             line = fontMetrics().elidedText(text_.mid(start), Qt::ElideRight, width);

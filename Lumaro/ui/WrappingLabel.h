@@ -1,10 +1,14 @@
 // Text that wraps onto as many lines as it needs, or at most maxLines with an ellipsis at
 // the end of the last; it breaks between words and, where a word is wider than the room
-// (a long file name), inside it, so it never widens its window.
+// (a long file name), inside it, so it never widens its window. The lines are laid out once
+// per text, font and width: a window's layout asks for them many times per change.
 #pragma once
 
 #include <QStringList>
 #include <QWidget>
+
+#include <utility>
+#include <vector>
 
 namespace lumaro::ui {
 
@@ -28,11 +32,18 @@ public:
     [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Each line's start and length in the text.
+    using Lines = std::vector<std::pair<int, int>>;
+    [[nodiscard]] const Lines& laidOut(int width) const;
+
     int maxLines_;
     QString text_;
+    mutable int laidOutWidth_ = -1;
+    mutable Lines laidOut_;
 };
 
 } // namespace lumaro::ui

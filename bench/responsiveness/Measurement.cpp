@@ -89,6 +89,8 @@ Measurement Meter::measure(int count, const Operation& operation)
     measured.stall = monitor_.stop();
     measured.peakKiB = ProcessMemory::peakResidentKiB();
     measured.residentAfterKiB = ProcessMemory::residentKiB();
+    if (measured.worked && operation.confirm)
+        measured.worked = operation.confirm();
     measured.check = operation.describe();
     return measured;
 }

@@ -23,6 +23,9 @@ struct Operation {
     std::function<std::string()> describe;
     // Lets an operation past its limit finish; none: it is awaited as it is.
     std::function<void()> rescue = {};
+    // A last check, too costly to poll (every file on disk, say): run once the figures are
+    // taken, so its own cost is not counted as the application's; false voids them.
+    std::function<bool()> confirm = {};
 };
 
 struct Measurement {

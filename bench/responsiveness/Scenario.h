@@ -11,6 +11,7 @@
 
 #include <QDBusConnection>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -54,6 +55,8 @@ private:
     void applyBatch();
 
     [[nodiscard]] Batch* batch() const;
+    // The batch's items renamed, as the batch says and as the folder shows.
+    [[nodiscard]] std::int64_t renamedOnDisk() const;
     [[nodiscard]] QWidget& historyWindow() const;
     [[nodiscard]] QWidget* batchWindow() const;
     [[nodiscard]] int historyRowsShown() const;

@@ -27,7 +27,7 @@ namespace {
     // Items applying would rename now.
     std::int64_t selectedItems(const Batch* batch) { return batch ? batch->selectedCount() : -1; }
 
-    bool renamedOnDisk(const BatchItem& item)
+    bool isRenamedOnDisk(const BatchItem& item)
     {
         return item.state.stateCase() == BatchItem::State::Case::renamed && !fs::exists(item.proposal.url)
             && fs::exists(item.proposal.url.parent_path() / item.state.text());
@@ -122,6 +122,12 @@ void Scenario::typeInTitle()
         [typedInto] { return std::to_string(typedInto()) + " title took the key"; } });
 }
 
+std::int64_t Scenario::renamedOnDisk() const
+{
+    const Batch* applied = batch();
+    return applied ? std::count_if(applied->items().begin(), applied->items().end(), isRenamedOnDisk) : 0;
+}
+
 void Scenario::applyBatch()
 {
     const std::int64_t selected = selectedItems(batch());
@@ -129,18 +135,13 @@ void Scenario::applyBatch()
         [this] { WindowProbe::button(*batchWindow(), "applyButton").click(); },
         [this, selected] {
             const Batch* applied = batch();
-            return selected > 0 && applied && !applied->renaming() && applied->renamedCount() == selected
-                && std::count_if(applied->items().begin(), applied->items().end(), renamedOnDisk) == selected;
+            return selected > 0 && applied && !applied->renaming() && applied->renamedCount() == selected;
         },
         [this, selected] {
-            const Batch* applied = batch();
-            const auto renamed = applied
-                ? std::count_if(applied->items().begin(), applied->items().end(), renamedOnDisk)
-                : 0;
-            return std::to_string(renamed) + " of " + std::to_string(selected)
+            return std::to_string(renamedOnDisk()) + " of " + std::to_string(selected)
                 + " selected files renamed on disk";
         },
-        [this] { session_->close("batch"); } });
+        [this] { session_->close("batch"); }, [this, selected] { return renamedOnDisk() == selected; } });
 }
 
 } // namespace lumaro::bench

@@ -104,6 +104,36 @@ TEST(JobWorker, WhateverAJobThrowsIsLoggedAndTheNextJobIsHandled)
     EXPECT_FALSE(worker.running());
 }
 
+TEST(JobWorker, JobsThatEndWithoutWaitingEachHaveTheirOwnTurnOfTheLoop)
+{
+    // A burst of jobs that never wait (files already done) must not hold the loop for all of
+    // them: what was posted during one job runs before the next starts.
+    const AppLogger logger(AppLogger::Output::standardError);
+    std::vector<std::string> events;
+    JobWorker worker(
+        [&](Job next, std::stop_token) -> QCoro::Task<> {
+            const std::string name = nameOf(next);
+            events.push_back("job " + name);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&events, name] { events.push_back("turn after " + name); },
+                Qt::QueuedConnection);
+            co_return;
+        },
+        logger);
+    QSignalSpy finished(&worker, &JobWorker::jobFinished);
+    for (const char* name : { "un", "deux", "trois" })
+        worker.push(job(name));
+    worker.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 3; }, waitLimitMs));
+    drainPostedEvents();
+    EXPECT_EQ(events,
+        (std::vector<std::string> {
+            "job un", "turn after un", "job deux", "turn after deux", "job trois", "turn after trois" }));
+
+    QCoro::Task<> stopping = worker.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopping.isReady(); }, waitLimitMs));
+}
+
 TEST(JobWorker, StoppingEndsTheJobInHandDropsTheQueueAndLeavesTheWorkerStopped)
 {
     const AppLogger logger(AppLogger::Output::standardError);

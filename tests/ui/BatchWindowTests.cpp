@@ -225,6 +225,36 @@ TEST_F(BatchWindowTest, EachChangeRedrawsOnlyTheRowsItChanged)
     EXPECT_EQ(reset.count(), 0);
 }
 
+TEST_F(BatchWindowTest, AnAnalysisStreamIsDrawnInAFewStepsAndEndsDrawnWhole)
+{
+    // Files arrive faster than a window can be drawn: the rows and counters are taken in a few
+    // times a second, and the last state is drawn once the stream ends.
+    constexpr int files = 200;
+    auto batch = startBatch(files, 0);
+    ui::BatchWindow& view = open();
+    QSignalSpy inserted(&window->items(), &QAbstractItemModel::rowsInserted);
+    for (int index = 0; index < files; ++index) {
+        batch->appendItem(
+            item("f" + std::to_string(index) + ".pdf", "Titre " + std::to_string(index), 0.7));
+        if (index + 1 < files)
+            batch->setAnalysed(index + 1);
+    }
+    EXPECT_LE(inserted.count(), 1) << "every arriving file was announced to the views";
+    EXPECT_TRUE(shown(child(view, "progressRow")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window->items().rowCount() == files
+                && labelText("progressText") == QStringLiteral("199 / 200");
+        },
+        5000))
+        << window->items().rowCount() << " rows, " << labelText("progressText").toStdString();
+
+    batch->setAnalysed(files);
+    EXPECT_FALSE(shown(child(view, "progressRow")));
+    EXPECT_EQ(labelText("countLine"), QStringLiteral("200 propositions pour 200 fichiers analysés"));
+    EXPECT_EQ(button("applyButton")->text(), QStringLiteral("Renommer (200)"));
+}
+
 TEST_F(BatchWindowTest, CheckAboveThresholdAndUncheckAll)
 {
     auto batch = startBatch(4, 4);

@@ -9,11 +9,13 @@
 #include "ui/MenuHeader.h"
 #include "ui/MenuWindow.h"
 #include "ui/PendingRow.h"
+#include "ui/RecentSection.h"
 #include "ui/RecordRow.h"
 #include "ui/WrappingLabel.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -143,10 +145,21 @@ TEST_F(MenuWindowTest, RecentSectionShowsTheFiveNewestOfTwelve)
                          "fichier-3.pdf", "fichier-4.pdf" }));
     EXPECT_FALSE(shown(child(menu.window, "emptyState")));
 
-    // A newer record pushes the oldest shown one out.
+    // A newer record pushes the oldest shown one out; the four others keep their rows.
+    const std::vector<ui::RecordRow*> before
+        = child<ui::RecentSection>(menu.window, "recentSection")->rows();
     record("le-plus-récent.pdf", "done", 0);
     EXPECT_EQ(menu.window.findChildren<ui::RecordRow*>("recordRow").size(), 5);
-    EXPECT_EQ(menu.window.findChildren<ui::RecordRow*>("recordRow").front()->record()->newName(), "le-plus-récent.pdf");
+    const std::vector<ui::RecordRow*> after
+        = child<ui::RecentSection>(menu.window, "recentSection")->rows();
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after.front()->record()->newName(), "le-plus-récent.pdf");
+    EXPECT_EQ(std::vector<ui::RecordRow*>(after.begin() + 1, after.end()),
+        std::vector<ui::RecordRow*>(before.begin(), before.end() - 1));
+    // Laid out in that order, newest first.
+    QLayout* column = child(menu.window, "recentSection")->layout();
+    for (std::size_t index = 1; index < after.size(); ++index)
+        EXPECT_LT(column->indexOf(after[index - 1]), column->indexOf(after[index]));
 }
 
 TEST_F(MenuWindowTest, BatchRowTellsProgressThenProposalsWithTheirNumber)
