@@ -1,8 +1,9 @@
-// The application as LumaroApp puts it together, over one size's store and settings: the
-// store, the notifications on the given bus, the coordinator with its job worker and reading
-// worker, and the scenes with the menu window shown (no tray offscreen) and the other windows
-// opened by identifier. New files are read at once (no quiet period), as in the coordinator's
-// benchmark; everything else is the application's own. It ends as the application quits.
+// The application as a user's start puts it together, over one size's store and settings,
+// with the notifications on the given bus, the menu window shown (no tray offscreen) and the
+// other windows opened by identifier. New files are read at once (no quiet period), as in
+// the coordinator's benchmark; nothing opens a folder, no panel picks one and no wake is
+// listened for; everything else is the application's own. It ends as the application quits,
+// but for the loop, which goes on for the next size.
 #pragma once
 
 #include <QDBusConnection>
@@ -13,13 +14,10 @@ class QWidget;
 
 namespace lumaro {
 class AppModel;
-class FileManager;
+class LumaroApp;
 class Notifications;
-class Notifier;
-class Store;
 namespace ui {
     class MenuWindow;
-    class Scenes;
 }
 }
 
@@ -35,8 +33,8 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    [[nodiscard]] AppModel& model() const { return *model_; }
-    [[nodiscard]] Notifications& notifications() const { return *notifications_; }
+    [[nodiscard]] AppModel& model() const;
+    [[nodiscard]] Notifications& notifications() const;
     [[nodiscard]] ui::MenuWindow& menuWindow() const;
     // The window of that identifier ("history", "batch") when open, else null.
     [[nodiscard]] QWidget* window(const char* identifier) const;
@@ -44,12 +42,7 @@ public:
     void close(const char* identifier);
 
 private:
-    std::unique_ptr<Store> store_;
-    std::unique_ptr<Notifications> notifications_;
-    std::unique_ptr<Notifier> notifier_;
-    std::unique_ptr<AppModel> model_;
-    std::unique_ptr<FileManager> fileManager_;
-    std::unique_ptr<ui::Scenes> scenes_;
+    std::unique_ptr<LumaroApp> app_;
 };
 
 } // namespace lumaro::bench
