@@ -246,11 +246,17 @@ TEST_F(MenuWindowTest, RowsThatArriveWhileHiddenAreLaidOutAtTheFirstShow)
     menu.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu.window));
     menu.window.hide();
-    // While the tray keeps it hidden: two proposals, one with a name long enough to wrap, and a rename.
-    coordinator.model().seedPending({ proposal("Numérisation_du_2024-03-12_document_0001.pdf",
-                                          "Attestation de domicile établie par la mairie pour le passeport"),
-        proposal("IMG_4821.jpg", "Ticket de caisse") });
+    // While the tray keeps it hidden, as files come in: one proposal, then a second one, one of
+    // them with a name long enough to wrap, then a rename, each taken in by the window in its
+    // own turn of the loop: rows measured only in those hidden turns open squashed.
+    const auto first = proposal("Numérisation_du_2024-03-12_document_0001.pdf",
+        "Attestation de domicile établie par la mairie pour le passeport");
+    coordinator.model().seedPending({ first });
+    letLayoutsSettle();
+    coordinator.model().seedPending({ first, proposal("IMG_4821.jpg", "Ticket de caisse") });
+    letLayoutsSettle();
     record("Relevé bancaire février.pdf", "done");
+    letLayoutsSettle();
     menu.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu.window));
     expectRowsAtTheirHeight(menu.window);
