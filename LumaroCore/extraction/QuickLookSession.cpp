@@ -45,15 +45,17 @@ std::optional<ImageBox> QuickLookSession::generate()
 
 void QuickLookSession::cancel()
 {
-    stop_.request_stop();
     std::shared_ptr<ContinuationResumer> resumer;
     {
         const std::lock_guard guard(lock_);
         cancelled_ = true;
         resumer = std::exchange(resumer_, nullptr);
     }
+    // The waiter is released before the work is stopped: a generator that answers the stop
+    // with a picture must not beat the cancellation to it.
     if (resumer)
         (void)resumer->resume(std::nullopt);
+    stop_.request_stop();
 }
 
 } // namespace lumaro
