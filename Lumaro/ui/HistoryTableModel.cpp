@@ -132,6 +132,25 @@ void HistoryTableModel::showOnly(const std::vector<char>& wanted)
 {
     const auto& records = records_.records();
     const int count = static_cast<int>(records.size());
+    // Each block of rows that leaves or joins costs the view a walk over all its rows; past a
+    // few dozen blocks, showing the rows afresh costs less. The window keeps the selection
+    // through a search itself.
+    int blocks = 0;
+    for (int row = 0; row < count; ++row) {
+        const auto index = static_cast<std::size_t>(row);
+        if (matched_[index] != wanted[index] && (row == 0 || matched_[index - 1] == wanted[index - 1]))
+            ++blocks;
+    }
+    if (blocks > maxMovedBlocks) {
+        beginResetModel();
+        shown_.clear();
+        for (int row = 0; row < count; ++row)
+            if (wanted[static_cast<std::size_t>(row)] != 0)
+                shown_.push_back(records[static_cast<std::size_t>(row)]);
+        matched_ = wanted;
+        endResetModel();
+        return;
+    }
     int at = 0; // the table row of the query row being looked at
     int row = 0;
     while (row < count) {

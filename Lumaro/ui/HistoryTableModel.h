@@ -57,6 +57,7 @@ private:
     void recordsUpdated(int first, int count);
     // Shows exactly the rows of the query that `wanted` marks.
     void showOnly(const std::vector<char>& wanted);
+    static constexpr int maxMovedBlocks = 32;
     // How many rows of the query before `row` are shown: the table row of that query row.
     [[nodiscard]] int shownBefore(int row) const;
     [[nodiscard]] QVariant display(const RenameRecord& record, int column) const;

@@ -399,5 +399,37 @@ TEST_F(HistoryWindowTest, TheSelectionStaysWithItsRecordsThroughSavesAndSearches
     EXPECT_EQ(table().model()->rowCount(), 6);
 }
 
+TEST_F(HistoryWindowTest, ASearchThatSplitsTheTableIntoManyBlocksKeepsRowsAndSelectionRight)
+{
+    // Invoices and quotes alternate, so the search leaves or brings back one block per record:
+    // more than the table moves one by one.
+    constexpr int pairs = 50;
+    std::vector<std::string> invoices;
+    for (int index = 0; index < pairs; ++index) {
+        invoices.push_back("Facture " + std::to_string(100 + index) + ".pdf");
+        record(invoices.back(), "done", 2 * index + 1);
+        record("Devis " + std::to_string(100 + index) + ".pdf", "done", 2 * index + 2);
+    }
+    std::sort(invoices.begin(), invoices.end());
+    open();
+    const auto sorted = [](std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    search("Facture");
+    EXPECT_EQ(sorted(shownNames()), invoices);
+    search("");
+    EXPECT_EQ(table().model()->rowCount(), 2 * pairs);
+
+    table().selectAll();
+    search("Facture");
+    EXPECT_EQ(sorted(shownNames()), invoices);
+    EXPECT_EQ(selectedNames(), invoices) << "every invoice shown stays selected";
+    search("");
+    EXPECT_EQ(table().model()->rowCount(), 2 * pairs);
+    EXPECT_EQ(selectedNames(), invoices) << "the quotes the search hid come back unselected";
+}
+
 } // namespace
 } // namespace lumaro::testing
