@@ -120,7 +120,7 @@ void FoldersSettings::buildThreshold()
 void FoldersSettings::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange)
-        showThreshold(threshold(slider_->value()));
+        showThreshold(model_.autoThreshold());
     QWidget::changeEvent(event);
 }
 
@@ -128,8 +128,9 @@ void FoldersSettings::showThreshold(double value)
 {
     const QSignalBlocker block(slider_);
     slider_->setValue(sliderPosition(value));
-    // The current locale at each change, so a later change of locale shows.
-    percentage_->setText(verbatim(text::formatPercent(threshold(sliderPosition(value)))));
+    // The threshold in use, also one set by hand off the slider's steps; the current locale
+    // at each change, so a later change of locale shows.
+    percentage_->setText(verbatim(text::formatPercent(std::isfinite(value) ? value : threshold(slider_->value()))));
 }
 
 void FoldersSettings::rebuildRows()

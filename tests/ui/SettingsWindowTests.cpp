@@ -314,11 +314,21 @@ TEST_F(SettingsWindowTest, TheSliderHoldsTwentiethsAndShowsTheLocalePercentage)
     EXPECT_EQ(slider->maximum() - slider->minimum() + 1, 12);
 }
 
-TEST_F(SettingsWindowTest, AStoredThresholdBetweenStepsShowsOnTheNearestStep)
+TEST_F(SettingsWindowTest, AStoredThresholdOffTheStepsShowsOnTheNearestStepAndAsItIsUsed)
 {
-    coordinator.model().setAutoThreshold(0.62);
-    open();
-    EXPECT_DOUBLE_EQ(ui::FoldersSettings::threshold(child<QSlider>(*window, "threshold")->value()), 0.6);
+    // Written by hand in the settings file: the slider goes as near as it can, and the figure
+    // beside it says the threshold the renames actually use.
+    struct Case {
+        double stored;
+        double step;
+    };
+    for (const Case c : { Case { 0.62, 0.6 }, Case { 0.3, 0.4 }, Case { 0.99, 0.95 } }) {
+        SCOPED_TRACE(c.stored);
+        coordinator.model().setAutoThreshold(c.stored);
+        open();
+        EXPECT_DOUBLE_EQ(ui::FoldersSettings::threshold(child<QSlider>(*window, "threshold")->value()), c.step);
+        EXPECT_EQ(child<QLabel>(*window, "thresholdValue")->text().toStdString(), text::formatPercent(c.stored));
+    }
 }
 
 } // namespace
