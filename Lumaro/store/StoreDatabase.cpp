@@ -72,6 +72,7 @@ StoreDatabase::StoreDatabase(const std::filesystem::path& file)
         connection_ = std::make_unique<SQLite::Database>(file.string(),
             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, defaultBusyTimeoutMs);
         prepare(*connection_);
+        checkpoint_ = std::make_unique<BackgroundCheckpoint>(*connection_, file);
     } catch (const SQLite::Exception& error) {
         connection_.reset();
         throw StoreError("Impossible d'ouvrir " + quoted(file) + " : " + describe(error));
@@ -82,6 +83,7 @@ StoreDatabase::~StoreDatabase()
 {
     // The connection closes before the lock goes, so no other instance opens a store that
     // this one still writes.
+    checkpoint_.reset();
     connection_.reset();
     lock_.reset();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/OwnedDescriptor.h"
+#include "store/BackgroundCheckpoint.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -19,7 +20,7 @@ class StoreDatabase {
 public:
     // Creates missing folders with mode 0700, takes the lock, opens or creates the database in
     // WAL mode with synchronous=FULL, creates the tables when missing and checks their columns.
-    // Throws StoreError.
+    // The log is copied back into the database off the committing thread. Throws StoreError.
     explicit StoreDatabase(const std::filesystem::path& file);
     ~StoreDatabase();
     StoreDatabase(const StoreDatabase&) = delete;
@@ -30,6 +31,8 @@ public:
 private:
     OwnedDescriptor lock_;
     std::unique_ptr<SQLite::Database> connection_;
+    // Goes before the connection closes.
+    std::unique_ptr<BackgroundCheckpoint> checkpoint_;
 };
 
 // A French description of what SQLite reported, for the texts of StoreError.
