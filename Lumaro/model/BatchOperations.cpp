@@ -93,16 +93,16 @@ void BatchOperations::show(const std::shared_ptr<Batch>& batch, BatchListing lis
     batch->setWellNamed(std::move(listing.wellNamed));
     // The windows see the batch with every count already complete.
     set(batch);
-    enqueue(listing.candidates, batch, false);
+    enqueue(std::move(listing.candidates), batch, false);
 }
 
 void BatchOperations::enqueue(
-    const std::vector<std::filesystem::path>& urls, const std::shared_ptr<Batch>& batch, bool retry)
+    std::vector<std::filesystem::path> urls, const std::shared_ptr<Batch>& batch, bool retry)
 {
     batch->setCancelled(false);
     batch->setTotal(batch->total() + static_cast<std::int64_t>(urls.size()));
-    for (const auto& url : urls)
-        parts_.enqueue(Job::existing(url, batch, retry));
+    for (auto& url : urls)
+        parts_.enqueue(Job::existing(std::move(url), batch, retry));
 }
 
 void BatchOperations::analyseAlso(bool wellNamed)
@@ -116,7 +116,7 @@ void BatchOperations::analyseAlso(bool wellNamed)
     else
         batch->setNoTitleBefore({});
     // Well-named files were eligible when the folder was sorted; the others carry a marker.
-    enqueue(taken, batch, !wellNamed);
+    enqueue(std::move(taken), batch, !wellNamed);
 }
 
 QCoro::Task<> BatchOperations::process(

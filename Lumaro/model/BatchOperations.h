@@ -59,7 +59,7 @@ public:
     // A folder is being listed for a batch that is not shown yet.
     [[nodiscard]] bool isListing() const { return listingFolder_; }
     // Queues these files for the batch, in order, and revives a stopped batch.
-    void enqueue(const std::vector<std::filesystem::path>& urls, const std::shared_ptr<Batch>& batch, bool retry);
+    void enqueue(std::vector<std::filesystem::path> urls, const std::shared_ptr<Batch>& batch, bool retry);
     // Queues the files left aside as well named (true) or, read again despite their marker,
     // those an earlier pass found no title for (false).
     void analyseAlso(bool wellNamed);

@@ -50,7 +50,10 @@ QCoro::Task<Result> offMainThread(Function function)
         }
         return outcome;
     });
-    OffThreadOutcome<Result> outcome = co_await future;
+    // Awaited as a QFuture<void> and then taken, so the result is moved out rather than copied:
+    // a listing of ten thousand paths copied, then freed, held the interface for milliseconds.
+    co_await QFuture<void>(future);
+    OffThreadOutcome<Result> outcome = future.takeResult();
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<Result>)
