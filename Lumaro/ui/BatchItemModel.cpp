@@ -50,6 +50,11 @@ void BatchItemModel::attach()
         connect(batch, &Batch::itemsAppended, this, &BatchItemModel::itemsAppended);
         connect(batch, &Batch::itemsUpdated, this, &BatchItemModel::itemsUpdated);
         connect(batch, &Batch::itemsReplaced, this, &BatchItemModel::reset);
+        // The last items of an analysis are shown as it ends, not at the next announcement.
+        connect(batch, &Batch::analysedChanged, this, [this, batch] {
+            if (!batch->isAnalysing())
+                announcing_.flush();
+        });
     }
 }
 

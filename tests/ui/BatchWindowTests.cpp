@@ -253,6 +253,13 @@ TEST_F(BatchWindowTest, AnAnalysisStreamIsDrawnInAFewStepsAndEndsDrawnWhole)
     EXPECT_FALSE(shown(child(view, "progressRow")));
     EXPECT_EQ(labelText("countLine"), QStringLiteral("200 propositions pour 200 fichiers analysés"));
     EXPECT_EQ(button("applyButton")->text(), QStringLiteral("Renommer (200)"));
+
+    // The last file's row is shown as the analysis ends, with no wait.
+    batch->setTotal(files + 1);
+    batch->appendItem(item("dernier.pdf", "Dernier", 0.7));
+    batch->appendItem(item("ultime.pdf", "Ultime", 0.7));
+    batch->setAnalysed(files + 1);
+    EXPECT_EQ(window->items().rowCount(), files + 2);
 }
 
 TEST_F(BatchWindowTest, CheckAboveThresholdAndUncheckAll)
