@@ -88,7 +88,7 @@ void BatchItemModel::itemsUpdated(qsizetype first, qsizetype last)
     // Rows not announced yet are drawn as they are when they are.
     last = std::min<qsizetype>(last, rows_ - 1);
     if (first <= last)
-    emit dataChanged(index(static_cast<int>(first)), index(static_cast<int>(last)));
+        emit dataChanged(index(static_cast<int>(first)), index(static_cast<int>(last)));
 }
 
 void BatchItemModel::reset()
